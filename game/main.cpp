@@ -1,0 +1,3 @@
+#include "game/main_loop.h"
+
+int main() { MainLoop(); }

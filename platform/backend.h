@@ -1,0 +1,31 @@
+#pragma once
+// What the shared platform code asks of a backend: the window, or the headless one
+// used by tests. Exactly one backend is linked into a program.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace platform::backend {
+
+// Opens the screen. Returns false and sets `reason` when it cannot.
+bool OpenScreen(std::string& reason);
+// Takes the input that has arrived into the key buffer, without waiting.
+void PumpEvents();
+// Waits up to `timeout` nanoseconds for input or a request to redraw, taking what
+// arrives as PumpEvents does. Returns false when the time ran out with nothing.
+bool WaitForEvent(int64_t timeout);
+// The local time of day, in nanoseconds since midnight.
+int64_t NanosecondsSinceMidnight();
+// A clock that never goes back, for measuring waits and frames.
+int64_t MonotonicNanoseconds();
+CalendarDate Today();
+// Shows the surface.
+void Present();
+// The shortest time between two presented frames, in nanoseconds.
+int64_t FrameInterval();
+uint32_t RandomSeed();
+[[noreturn]] void Exit(int exitCode);
+
+}  // namespace platform::backend

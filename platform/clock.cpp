@@ -1,0 +1,40 @@
+// Timer ticks: 1193182 / 65536 a second, counted from midnight.
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+// One tick is 65536 / 1193182 s = 32768000000000 / 596591 ns.
+constexpr int64_t TickNanosNumerator = 32768000000000;
+constexpr int64_t TickNanosDenominator = 596591;
+constexpr int64_t HundredthsPerTickNumerator = 6553600;  // 65536 * 100
+constexpr int64_t HundredthsPerTickDenominator = 1193182;
+
+int64_t TickIndex(int64_t nanoseconds) {
+  return static_cast<int64_t>(static_cast<Wide>(nanoseconds) * TickNanosDenominator /
+                              TickNanosNumerator);
+}
+
+}  // namespace
+
+TimeOfDay TimeOfDayAt(int64_t nanosecondsSinceMidnight) {
+  const int64_t tick = TickIndex(nanosecondsSinceMidnight);
+  const int64_t hundredths = tick * HundredthsPerTickNumerator / HundredthsPerTickDenominator;
+  return TimeOfDay{
+      .hours = static_cast<int16_t>(hundredths / 360000),
+      .minutes = static_cast<int16_t>(hundredths / 6000 % 60),
+      .seconds = static_cast<int16_t>(hundredths / 100 % 60),
+      .hundredths = static_cast<int16_t>(hundredths % 100),
+  };
+}
+
+int64_t NextTickStart(int64_t nanosecondsSinceMidnight) {
+  const Wide next = TickIndex(nanosecondsSinceMidnight) + 1;
+  return static_cast<int64_t>((next * TickNanosNumerator + TickNanosDenominator - 1) /
+                              TickNanosDenominator);
+}
+
+CalendarDate ReadDate() { return platform::backend::Today(); }

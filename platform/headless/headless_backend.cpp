@@ -1,0 +1,147 @@
+// The headless backend: keys from a script at virtual times, and a virtual clock
+// that moves only while the program waits.
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/internal.h"
+
+namespace {
+
+constexpr int64_t NanosPerDay = 86'400'000'000'000;
+constexpr int64_t HeadlessFrameInterval = 1'000'000'000 / 60;
+
+struct ProgramEnded {
+  int exitCode;
+};
+struct RunStopped {};
+
+// A scripted event: a key code, an extended key's scan code, or a close request.
+struct ScriptEvent {
+  enum class Kind { Key, Extended, Close } kind;
+  uint8_t code;
+};
+
+struct HeadlessState {
+  headless::Options options;
+  int64_t now = 0;  // virtual nanoseconds since the start of the run
+  std::multimap<int64_t, ScriptEvent> script;
+  std::optional<int64_t> stopAt;
+  int64_t frames = 0;
+  std::function<void()> waitObserver;
+};
+
+HeadlessState State;
+
+void TakeDueEvents() {
+  while (!State.script.empty() && State.script.begin()->first <= State.now) {
+    const ScriptEvent event = State.script.begin()->second;
+    State.script.erase(State.script.begin());
+    switch (event.kind) {
+      case ScriptEvent::Kind::Key:
+        platform::PushKey(event.code);
+        break;
+      case ScriptEvent::Kind::Extended:
+        platform::PushExtendedKey(event.code);
+        break;
+      case ScriptEvent::Kind::Close:
+        platform::RequestClose();
+        break;
+    }
+  }
+}
+
+void Schedule(headless::VirtualTime at, ScriptEvent event) {
+  State.script.emplace(at.count(), event);
+}
+
+}  // namespace
+
+namespace platform::backend {
+
+bool OpenScreen(std::string& reason) {
+  if (!State.options.screenOpens) reason = "no display to open a window on";
+  return State.options.screenOpens;
+}
+
+void PumpEvents() { TakeDueEvents(); }
+
+bool WaitForEvent(int64_t timeout) {
+  if (State.waitObserver) State.waitObserver();
+  int64_t until = State.now + timeout;
+  if (!State.script.empty()) until = std::min(until, State.script.begin()->first);
+  if (State.stopAt && until > *State.stopAt) throw RunStopped{};
+  if (State.script.empty() && !State.stopAt && !CloseRequested()) {
+    // Nothing more will ever arrive: the run ends as a closed window would.
+    RequestClose();
+    return true;
+  }
+  State.now = std::max(State.now, until);
+  const size_t pending = State.script.size();
+  TakeDueEvents();
+  return State.script.size() != pending;
+}
+
+int64_t NanosecondsSinceMidnight() {
+  return (State.options.startOfDay.count() + State.now) % NanosPerDay;
+}
+
+int64_t MonotonicNanoseconds() { return State.now; }
+
+CalendarDate Today() { return State.options.date; }
+
+void Present() { ++State.frames; }
+
+int64_t FrameInterval() { return HeadlessFrameInterval; }
+
+uint32_t RandomSeed() { return State.options.seed; }
+
+void Exit(int exitCode) { throw ProgramEnded{exitCode}; }
+
+}  // namespace platform::backend
+
+namespace headless {
+
+void Reset(const Options& options) {
+  State = HeadlessState{};
+  State.options = options;
+  platform::ResetSurface();
+  platform::ResetPolling();
+}
+
+void KeyAt(VirtualTime at, uint8_t code) { Schedule(at, {ScriptEvent::Kind::Key, code}); }
+
+void TypeAt(VirtualTime at, std::string_view text) {
+  for (const char c : text) KeyAt(at, static_cast<uint8_t>(c));
+}
+
+void ExtendedKeyAt(VirtualTime at, uint8_t scanCode) {
+  Schedule(at, {ScriptEvent::Kind::Extended, scanCode});
+}
+
+void CloseAt(VirtualTime at) { Schedule(at, {ScriptEvent::Kind::Close, 0}); }
+
+void StopAt(VirtualTime at) { State.stopAt = at.count(); }
+
+void SetWaitObserver(std::function<void()> observer) { State.waitObserver = std::move(observer); }
+
+int Run(const std::function<void()>& program) {
+  try {
+    program();
+  } catch (const ProgramEnded& ended) {
+    return ended.exitCode;
+  } catch (const RunStopped&) {
+    return Stopped;
+  }
+  throw std::logic_error("the program returned instead of ending");
+}
+
+VirtualTime Now() { return VirtualTime(State.now); }
+
+int64_t PresentedFrames() { return State.frames; }
+
+}  // namespace headless

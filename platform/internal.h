@@ -1,0 +1,45 @@
+#pragma once
+// State shared by the platform's own files; nothing outside platform/ includes this.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/graphics.h"
+
+namespace platform {
+
+struct DrawingState {
+  int colour = 0;
+  int x = 0;  // current position
+  int y = 0;
+  Font font = Font::Bold;
+  int multiplierX = 1;
+  int divisorX = 1;
+  int multiplierY = 1;
+  int divisorY = 1;
+};
+
+extern DrawingState Drawing;
+extern std::array<uint8_t, ScreenWidth * ScreenHeight> Surface;
+
+// Every drawing operation calls this first: it ends the program with exit code 1,
+// and one line on standard error, when the screen could not be opened.
+void RequireScreen();
+// Notes that the surface changed, so that the next poll shows it.
+void SurfaceChanged();
+// The window needs the surface shown again (exposed, resized), though nothing changed.
+void SurfaceNeedsShowing();
+
+// The key buffer, filled by the backends.
+void PushKey(uint8_t code);
+// A key without a character: 0 and its scan code, both or neither.
+void PushExtendedKey(uint8_t scanCode);
+// Closing the window or a signal: from now on every key read gives Esc.
+void RequestClose();
+bool CloseRequested();
+
+// Bring platform state back to its start (headless backend, for tests).
+void ResetSurface();
+void ResetPolling();
+
+}  // namespace platform

@@ -1,0 +1,226 @@
+// The window backend: the surface shown in an SDL window, keys from its events,
+// the local time of day and calendar from the system.
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/backend.h"
+#include "platform/internal.h"
+#include "platform/keyboard.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/surface.h"
+
+namespace {
+
+constexpr int64_t NanosPerSecond = 1'000'000'000;
+constexpr int64_t NanosPerMillisecond = 1'000'000;
+constexpr int DefaultRefreshRate = 60;
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int64_t frameInterval = NanosPerSecond / DefaultRefreshRate;
+};
+
+Window Screen;
+
+// The largest whole-number scale at which the surface fits the display.
+int ScaleForDisplay() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return std::max(1, std::min(usable.w / ScreenWidth, usable.h / ScreenHeight));
+}
+
+int64_t FrameIntervalOfDisplay() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) {
+    return NanosPerSecond / DefaultRefreshRate;
+  }
+  return NanosPerSecond / mode.refresh_rate;
+}
+
+// The window goes at once; the program finds Esc at every key read from then on.
+void CloseWindow() {
+  if (Screen.texture) SDL_DestroyTexture(Screen.texture);
+  if (Screen.renderer) SDL_DestroyRenderer(Screen.renderer);
+  if (Screen.window) SDL_DestroyWindow(Screen.window);
+  Screen.texture = nullptr;
+  Screen.renderer = nullptr;
+  Screen.window = nullptr;
+  platform::RequestClose();
+}
+
+void SwitchFullScreen() {
+  if (!Screen.window) return;
+  const bool full = (SDL_GetWindowFlags(Screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(Screen.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  platform::SurfaceNeedsShowing();
+}
+
+void HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      CloseWindow();
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        CloseWindow();
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        platform::SurfaceNeedsShowing();
+      }
+      return;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT: {
+      const TranslatedKeys keys = TranslateEvent(event);
+      if (keys.switchesFullScreen) SwitchFullScreen();
+      if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
+        platform::PushExtendedKey(keys.codes[1]);
+      } else {
+        for (const uint8_t code : keys.codes) platform::PushKey(code);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// A window needs a display. Where the user has not chosen a video driver, only those
+// of the displays named in the environment are tried: the others would draw into
+// memory that nobody sees, or complain about a display that is not there.
+bool StartVideo(std::string& reason) {
+  if (std::getenv("SDL_VIDEODRIVER")) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    reason = SDL_GetError();
+    return false;
+  }
+  reason = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* display = std::getenv(variable);
+    if (!display || !*display) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    reason = SDL_GetError();
+  }
+  return false;
+}
+
+int64_t NanosOf(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * NanosPerSecond + time.tv_nsec;
+}
+
+}  // namespace
+
+namespace platform::backend {
+
+bool OpenScreen(std::string& reason) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (!StartVideo(reason)) return false;
+  const int scale = ScaleForDisplay();
+  Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (Screen.window) Screen.renderer = SDL_CreateRenderer(Screen.window, -1, 0);
+  if (Screen.renderer) {
+    SDL_RenderSetLogicalSize(Screen.renderer, ScreenWidth, ScreenHeight);
+    SDL_RenderSetIntegerScale(Screen.renderer, SDL_TRUE);
+    Screen.texture = SDL_CreateTexture(Screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+  }
+  if (!Screen.texture) {
+    reason = SDL_GetError();
+    CloseWindow();
+    return false;
+  }
+  Screen.frameInterval = FrameIntervalOfDisplay();
+  SDL_StartTextInput();
+  platform::SurfaceNeedsShowing();
+  return true;
+}
+
+void PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+bool WaitForEvent(int64_t timeout) {
+  // Whole milliseconds, rounded up, so that the wait never ends before the moment.
+  const auto milliseconds =
+      static_cast<int>((std::max<int64_t>(timeout, 0) + NanosPerMillisecond - 1) / NanosPerMillisecond);
+  if (!Screen.window) {
+    SDL_Delay(static_cast<Uint32>(milliseconds));
+    return false;
+  }
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, milliseconds)) return false;
+  HandleEvent(event);
+  PumpEvents();
+  return true;
+}
+
+int64_t NanosecondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const int64_t seconds = (static_cast<int64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec;
+  return seconds * NanosPerSecond + now.tv_nsec;
+}
+
+int64_t MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return NanosOf(now);
+}
+
+CalendarDate Today() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return CalendarDate{
+      .year = static_cast<int16_t>(local.tm_year + 1900),
+      .month = static_cast<int16_t>(local.tm_mon + 1),
+      .day = static_cast<int16_t>(local.tm_mday),
+  };
+}
+
+void Present() {
+  if (!Screen.texture) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(Screen.texture, nullptr, &pixels, &pitch) != 0) return;
+  std::array<uint32_t, ColourCount> argb{};
+  for (int colour = 0; colour < ColourCount; ++colour) argb[colour] = 0xFF000000u | PaletteRgb(colour);
+  const auto surface = SurfacePixels();
+  for (int y = 0; y < ScreenHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    const uint8_t* source = surface.data() + static_cast<ptrdiff_t>(y) * ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) row[x] = argb[source[x]];
+  }
+  SDL_UnlockTexture(Screen.texture);
+  SDL_SetRenderDrawColor(Screen.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Screen.renderer);
+  SDL_RenderCopy(Screen.renderer, Screen.texture, nullptr, nullptr);
+  SDL_RenderPresent(Screen.renderer);
+}
+
+int64_t FrameInterval() { return Screen.frameInterval; }
+
+uint32_t RandomSeed() {
+  const auto now = static_cast<uint64_t>(NanosecondsSinceMidnight());
+  return static_cast<uint32_t>(now ^ (now >> 32));
+}
+
+void Exit(int exitCode) {
+  SDL_Quit();
+  std::exit(exitCode);
+}
+
+}  // namespace platform::backend

@@ -1,0 +1,156 @@
+#include <array>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace {
+
+// Code points of the bytes 128..255 of code page 437.
+constexpr std::array<char16_t, 128> CodePage437Upper = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
+    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
+    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
+    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
+    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
+    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
+    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
+    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
+    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
+    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
+    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+constexpr uint8_t FirstPrintable = 32;
+constexpr uint8_t LastPrintable = 126;
+constexpr uint8_t NoScanCode = 0;
+
+uint8_t ScanCodeOf(SDL_Keycode key, bool numLock) {
+  switch (key) {
+    case SDLK_UP: return ScanCode::Up;
+    case SDLK_LEFT: return ScanCode::Left;
+    case SDLK_RIGHT: return ScanCode::Right;
+    case SDLK_DOWN: return ScanCode::Down;
+    case SDLK_HOME: return ScanCode::Home;
+    case SDLK_END: return ScanCode::End;
+    case SDLK_PAGEUP: return ScanCode::PageUp;
+    case SDLK_PAGEDOWN: return ScanCode::PageDown;
+    case SDLK_INSERT: return ScanCode::Insert;
+    case SDLK_DELETE: return ScanCode::Delete;
+    case SDLK_F11: return ScanCode::F11;
+    case SDLK_F12: return ScanCode::F12;
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(ScanCode::F1 + (key - SDLK_F1));
+  // Without Num Lock the keypad is a second set of movement keys; with it, it types
+  // digits, which arrive as text.
+  if (numLock) return NoScanCode;
+  switch (key) {
+    case SDLK_KP_8: return ScanCode::Up;
+    case SDLK_KP_4: return ScanCode::Left;
+    case SDLK_KP_6: return ScanCode::Right;
+    case SDLK_KP_2: return ScanCode::Down;
+    case SDLK_KP_7: return ScanCode::Home;
+    case SDLK_KP_1: return ScanCode::End;
+    case SDLK_KP_9: return ScanCode::PageUp;
+    case SDLK_KP_3: return ScanCode::PageDown;
+    case SDLK_KP_0: return ScanCode::Insert;
+    case SDLK_KP_PERIOD: return ScanCode::Delete;
+    default: return NoScanCode;
+  }
+}
+
+TranslatedKeys TranslateKeyDown(const SDL_Keysym& keysym) {
+  TranslatedKeys result;
+  const SDL_Keycode key = keysym.sym;
+  const bool alt = (keysym.mod & KMOD_ALT) != 0;
+  const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+  if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+    if (alt) {
+      result.switchesFullScreen = true;
+    } else {
+      result.codes.push_back(Key::Enter);
+    }
+  } else if (key == SDLK_ESCAPE) {
+    result.codes.push_back(Key::Esc);
+  } else if (key == SDLK_BACKSPACE) {
+    result.codes.push_back(Key::Backspace);
+  } else if (key == SDLK_TAB) {
+    result.codes.push_back(Key::Tab);
+  } else if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
+    result.codes.push_back(static_cast<uint8_t>(key - SDLK_a + 1));
+  } else if (const uint8_t scan = ScanCodeOf(key, (keysym.mod & KMOD_NUM) != 0); scan != NoScanCode) {
+    result.codes = {Key::Extended, scan};
+  }
+  // Every other key types text, which comes as its own event.
+  return result;
+}
+
+// Decodes one UTF-8 sequence at `at`, advancing it; malformed bytes give U+FFFD.
+char32_t NextCodePoint(std::string_view text, size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  int extra = 0;
+  char32_t value = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    value = lead & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (; extra > 0; --extra) {
+    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
+    value = (value << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  return value;
+}
+
+}  // namespace
+
+uint8_t CodePage437Byte(char32_t character) {
+  for (size_t i = 0; i < CodePage437Upper.size(); ++i) {
+    if (CodePage437Upper[i] == character) return static_cast<uint8_t>(128 + i);
+  }
+  return 0;
+}
+
+TranslatedKeys TranslateTypedText(std::string_view utf8) {
+  TranslatedKeys result;
+  for (size_t at = 0; at < utf8.size();) {
+    const char32_t character = NextCodePoint(utf8, at);
+    if (character >= FirstPrintable && character <= LastPrintable) {
+      result.codes.push_back(static_cast<uint8_t>(character));
+    } else if (const uint8_t byte = CodePage437Byte(character); byte != 0) {
+      result.codes.push_back(byte);
+    }
+  }
+  return result;
+}
+
+TranslatedKeys TranslateEvent(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN) return TranslateKeyDown(event.key.keysym);
+  if (event.type == SDL_TEXTINPUT) return TranslateTypedText(event.text.text);
+  return {};
+}
+
+TranslatedKeys TranslateKeyPress(std::string_view keyName, KeyModifiers modifiers) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = SDL_GetKeyFromName(std::string(keyName).c_str());
+  event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+  Uint16 mod = KMOD_NONE;
+  if (modifiers.shift) mod |= KMOD_LSHIFT;
+  if (modifiers.ctrl) mod |= KMOD_LCTRL;
+  if (modifiers.alt) mod |= KMOD_LALT;
+  if (modifiers.numLock) mod |= KMOD_NUM;
+  event.key.keysym.mod = mod;
+  return TranslateEvent(event);
+}

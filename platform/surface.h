@@ -1,0 +1,12 @@
+#pragma once
+// Read access to the drawing surface, for the backends and for tests.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/graphics.h"
+
+// Palette index of a pixel; 0 for points off the screen.
+uint8_t PixelAt(int x, int y);
+// All pixels, row by row from the top, ScreenWidth to a row.
+std::span<const uint8_t> SurfacePixels();

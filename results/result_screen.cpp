@@ -1,0 +1,186 @@
+#include "results/result_screen.h"
+
+#include <string>
+
+#include "game/game_state.h"
+#include "game/line_clearing.h"
+#include "game/piece_placement.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/random.h"
+#include "results/result_file.h"
+#include "screen/playfield.h"
+
+namespace {
+
+constexpr int16_t FirstScreenState = 1;  // NameEntryState while the name is still to come
+constexpr int16_t NameKnownState = 2;
+
+constexpr int BandTop = 15;
+constexpr int BandBottom = 385;
+constexpr int RowSpacing = 40;
+constexpr int RowTopOffset = 20;      // row i has its top at 40 i - 20
+constexpr int HighlightReach = 25;    // a highlight band spans 40 i - 25 .. 40 i + 25
+constexpr int NameX = 40;
+constexpr int ScoreX = 270;
+constexpr int DateX = 400;
+constexpr int TimeX = 540;
+constexpr int PromptX = 40;
+constexpr int PromptTop = 420;
+constexpr int PromptBandBottom = 479;
+constexpr const char* Prompt = "Your name: ";
+constexpr int PauseTicks = 18;
+constexpr uint8_t FirstCharacterCode = 32;
+
+void LinesAcross(int top, int bottom) {
+  for (int y = top; y <= bottom; ++y) DrawLine(0, y, ScreenWidth - 1, y);
+}
+
+void UseTableTextSize() { SetUserCharSize(8, 19, 1, 2); }
+void UsePromptTextSize() { SetUserCharSize(2, 3, 1, 2); }
+
+// Decimal, with a 0 in front of a single character: 7 gives 07, -5 stays -5.
+std::string TwoDigits(int value) {
+  const std::string text = std::to_string(value);
+  return text.size() == 1 ? "0" + text : text;
+}
+
+void DrawRow(int i) {
+  const ResultRecord& record = ResultTable[i];
+  const int y = RowSpacing * i - RowTopOffset;
+  MoveTo(NameX, y);
+  DrawText(record.name.Text());
+  MoveTo(ScoreX, y);
+  DrawText(std::to_string(record.score));
+  MoveTo(DateX, y);
+  DrawText(std::to_string(record.year) + "." + TwoDigits(record.month) + "." + TwoDigits(record.day));
+  MoveTo(TimeX, y);
+  DrawText(TwoDigits(record.hour) + "." + TwoDigits(record.minute));
+}
+
+// The file is open when this begins; each row is read into its slot and drawn.
+void DrawTable() {
+  ClearScreen();
+  SetColour(Blue);
+  LinesAcross(BandTop, BandBottom);
+  SelectTextStyle(Font::Bold, 1);
+  UseTableTextSize();
+  SetColour(Yellow);
+  for (int i = 1; i <= StoredResults; ++i) {
+    ReadResultRecord(ResultTable[i]);
+    DrawRow(i);
+  }
+  ResultFile.Close();
+}
+
+void ClearPromptBand() {
+  SetColour(Black);
+  LinesAcross(PromptTop, PromptBandBottom);
+}
+
+void ShowPrompt() {
+  ClearPromptBand();
+  SetColour(White);
+  UsePromptTextSize();
+  DrawTextAt(PromptX, PromptTop, std::string(Prompt) + std::string(PlayerName.Text()));
+}
+
+uint8_t WaitAndReadKey() {
+  while (!KeyWaiting()) {
+  }
+  return ReadKey();
+}
+
+// True when the name is complete (Enter, or its 8th character); false when a control
+// code asks for the entry to start again.
+bool TypeName() {
+  while (PlayerName.length < NameCapacity) {
+    const uint8_t code = WaitAndReadKey();
+    if (code == Key::Esc) EndProgram(0);
+    if (code == Key::Enter) return true;
+    // The 0 that begins a key without a character is a control code too: the entry
+    // starts again and the key's scan code arrives as the new name's first character.
+    if (code < FirstCharacterCode) return false;
+    PlayerName.Append(static_cast<char>(code));
+    // Drawn over the prompt without clearing: the new text covers the old.
+    DrawTextAt(PromptX, PromptTop, std::string(Prompt) + std::string(PlayerName.Text()));
+  }
+  return true;
+}
+
+void EnterName() {
+  do {
+    PlayerName.Clear();
+    ShowPrompt();
+  } while (!TypeName());
+  if (PlayerName.Empty()) EndProgram(0);
+  NameEntryState = NameKnownState;
+  SavedPlayerName.Assign(PlayerName.Text());
+}
+
+void HighlightPlayersRows() {
+  for (int i = 1; i <= StoredResults; ++i) {
+    if (!SameText(ResultTable[i].name, PlayerName)) continue;
+    SetColour(Yellow);
+    LinesAcross(RowSpacing * i - HighlightReach, RowSpacing * i + HighlightReach);
+    SetColour(Black);
+    UseTableTextSize();
+    DrawRow(i);
+  }
+}
+
+// About a second: the clock's hundredths change once per timer tick.
+void Pause() {
+  for (int tick = 0; tick < PauseTicks; ++tick) {
+    const int16_t noted = ReadTimeOfDay().hundredths;
+    while (ReadTimeOfDay().hundredths == noted) {
+    }
+  }
+}
+
+void PrepareNextGame() {
+  DrawNewBoard();
+  Score = 0;
+  ShowScore();
+  NextType = static_cast<int16_t>(RandomInteger(PieceTypeCount) + 1);
+  NextOrientation = static_cast<int16_t>(RandomInteger(OrientationCount) + 1);
+  ClearPreview();
+  PreviewPiece = PieceState{NextType, NextOrientation, PreviewPieceColumn,
+                            static_cast<int16_t>(BoardHeight - PreviewPieceRowsBelowTop)};
+  DrawPreview();
+}
+
+}  // namespace
+
+void ShowResults() {
+  if (NameEntryState == FirstScreenState) {
+    FirstResultScreen();
+  } else {
+    ResultScreen();
+  }
+}
+
+void FirstResultScreen() {
+  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  if (ResultFile.TakeErrorStatus() != 0) {
+    CreateDefaultResultFile();
+    ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  }
+  DrawTable();
+  EnterName();
+  HighlightPlayersRows();
+  Pause();
+  PrepareNextGame();
+}
+
+void ResultScreen() {
+  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  DrawTable();
+  ShowPrompt();
+  HighlightPlayersRows();
+  Pause();
+  if (WaitAndReadKey() == Key::Esc) EndProgram(0);
+  PrepareNextGame();
+}

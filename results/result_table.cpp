@@ -1,0 +1,5 @@
+#include "results/result_table.h"
+
+std::array<ResultRecord, PlayerSlot + 1> ResultTable;
+NameText& PlayerName = ResultTable[PlayerSlot].name;
+BoundedString<255> SavedPlayerName;

@@ -1,0 +1,108 @@
+// Lines, clearing and the palette of the drawing surface.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/surface.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+int CountPixels(int colour) {
+  int count = 0;
+  for (const uint8_t pixel : SurfacePixels()) count += pixel == colour;
+  return count;
+}
+
+class Drawing : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    StartHeadlessGraphics();
+  }
+};
+
+TEST_F(Drawing, PaletteIsTheStandardSixteenColours) {
+  const std::vector<uint32_t> expected = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                          0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                          0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int colour = 0; colour < ColourCount; ++colour) {
+    EXPECT_EQ(PaletteRgb(colour), expected[static_cast<size_t>(colour)]) << colour;
+  }
+}
+
+struct LineCase {
+  int x1, y1, x2, y2;
+  int pixels;  // how many are drawn
+};
+
+class LineEnds : public Drawing, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineEnds, DrawsBothEndPointsAndNothingElseOutside) {
+  const LineCase line = GetParam();
+  SetColour(LightRed);
+  DrawLine(line.x1, line.y1, line.x2, line.y2);
+  EXPECT_EQ(PixelAt(line.x1, line.y1), LightRed);
+  EXPECT_EQ(PixelAt(line.x2, line.y2), LightRed);
+  EXPECT_EQ(CountPixels(LightRed), line.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineEnds,
+                         ::testing::Values(LineCase{460, 388, 639, 388, 180},  // a band line
+                                           LineCase{639, 10, 460, 10, 180},    // drawn backwards
+                                           LineCase{77, 454, 77, 474, 21},     // vertical
+                                           LineCase{70, 215, 80, 225, 11},     // a chevron's arm
+                                           LineCase{90, 215, 80, 225, 11},
+                                           LineCase{5, 5, 5, 5, 1},            // one point
+                                           LineCase{0, 0, 9, 3, 10}));         // shallow slope
+
+TEST_F(Drawing, LinesReplaceWhatIsUnderThem) {
+  SetColour(Yellow);
+  DrawLine(0, 100, 639, 100);
+  SetColour(Black);
+  DrawLine(100, 100, 199, 100);
+  EXPECT_EQ(CountPixels(Yellow), 540);
+  EXPECT_EQ(PixelAt(100, 100), Black);
+  EXPECT_EQ(PixelAt(99, 100), Yellow);
+}
+
+TEST_F(Drawing, LinesAreClippedToTheScreen) {
+  SetColour(White);
+  DrawLine(-50, 10, 700, 10);      // across the screen
+  DrawLine(20, -30, 20, 9);        // ends at the top part
+  DrawLine(-10, -10, 10, 10);      // through the corner
+  DrawLine(700, 500, 900, 900);    // wholly off the screen
+  DrawLine(-32768, 479, 32767, 479);
+  EXPECT_EQ(CountPixels(White), 640 + 10 + 11 - 1 + 640);
+  EXPECT_EQ(PixelAt(0, 0), White);
+  EXPECT_EQ(PixelAt(639, 479), White);
+}
+
+TEST_F(Drawing, ClearingMakesEverythingBlack) {
+  SetColour(White);
+  DrawLine(0, 0, 639, 479);
+  ClearScreen();
+  EXPECT_EQ(CountPixels(Black), ScreenWidth * ScreenHeight);
+}
+
+TEST(DrawingWithoutScreen, FirstDrawingEndsTheProgramWithOneLine) {
+  headless::Options options;
+  options.screenOpens = false;
+  headless::Reset(options);
+  testing::internal::CaptureStderr();
+  const int exitCode = headless::Run([] {
+    StartHeadlessGraphics();
+    SetColour(White);  // not a drawing operation
+    MoveTo(10, 10);
+    ClearScreen();
+  });
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_NE(message.find("graphics not initialized"), std::string::npos) << message;
+  EXPECT_NE(message.find("no display"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+}
+
+}  // namespace

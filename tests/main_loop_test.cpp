@@ -1,0 +1,280 @@
+// The main loop through whole runs on the headless backend: gravity, the keys of a
+// game, and how a game ends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/main_loop.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/surface.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+using headless::VirtualTime;
+
+// What the screen shows while the program waits.
+struct Moment {
+  VirtualTime at;
+  PieceState active;
+  int16_t score;
+  int32_t gravityDelay;
+  int16_t gravityReference;
+  int16_t wellCell;  // Board[5][15], the entry cell
+};
+
+class MainLoopRun : public GameTest {
+ protected:
+  // Runs the program to `stop`, from a run whose first piece has this type.
+  std::vector<Moment> RunTo(VirtualTime stop) {
+    headless::SetWaitObserver([this] {
+      if (ActivePiece.type == 0) return;  // no game yet
+      moments_.push_back({headless::Now(), ActivePiece, Score, GravityDelay, GravityReference, Board[5][15]});
+    });
+    headless::StopAt(stop);
+    EXPECT_EQ(headless::Run([] { MainLoop(); }), headless::Stopped);
+    return moments_;
+  }
+
+  // Starts a run whose first piece is of this type (and orientation, when given).
+  void StartWithFirstPiece(int16_t type, std::optional<int16_t> orientation = {}) {
+    for (uint32_t seed = 1; seed < 500; ++seed) {
+      headless::Options options;
+      options.seed = seed;
+      headless::Reset(options);
+      ResetGameState();
+      gameStart_ = ScriptToFirstGame();
+      headless::StopAt(gameStart_);
+      headless::Run([] { MainLoop(); });
+      if (ActivePiece.type == type && (!orientation || ActivePiece.orientation == *orientation)) {
+        headless::Reset(options);
+        ResetGameState();
+        ScriptToFirstGame();
+        return;
+      }
+    }
+    FAIL() << "no seed gives that first piece";
+  }
+
+  // The first moment at which the active piece differs from `before`.
+  static std::optional<Moment> FirstChange(const std::vector<Moment>& moments, VirtualTime after) {
+    std::optional<PieceState> previous;
+    for (const Moment& m : moments) {
+      if (m.at < after) continue;
+      if (previous && (m.active.row != previous->row || m.active.column != previous->column ||
+                       m.active.orientation != previous->orientation || m.active.type != previous->type)) {
+        return m;
+      }
+      previous = m.active;
+    }
+    return std::nullopt;
+  }
+
+  VirtualTime gameStart_{};
+  std::vector<Moment> moments_;
+};
+
+// The virtual moment of the first clock reading after `from` whose hundredths are
+// more than `delay` past `reference`.
+VirtualTime ExpectedTick(VirtualTime from, int16_t reference, int32_t delay) {
+  const int64_t startOfDay = headless::Options{}.startOfDay.count();
+  int64_t t = from.count() + startOfDay;
+  for (;;) {
+    t = NextTickStart(t);
+    const int h = TimeOfDayAt(t).hundredths;
+    const int elapsed = h >= reference ? h - reference : h + 100 - reference;
+    if (elapsed > delay) return VirtualTime(t - startOfDay);
+  }
+}
+
+TEST_F(MainLoopRun, GravityDropsAtTheFirstReadingPastTheDelay) {
+  struct Case {
+    std::string keys;
+    int32_t delay;
+  };
+  for (const Case& c : {Case{"", 60}, Case{"+++++++", 25}, Case{"-------", 95}}) {
+    headless::Reset();
+    ResetGameState();
+    moments_.clear();
+    const VirtualTime start = ScriptToFirstGame();
+    headless::TypeAt(start, c.keys);
+    const auto moments = RunTo(start + 5s);
+    const Moment& first = moments.front();
+    EXPECT_EQ(first.active.row, 15);
+    EXPECT_EQ(moments.back().gravityDelay, c.delay);
+    // Three drops in a row, each timed from the reading that ended the one before.
+    VirtualTime from = first.at;
+    int16_t reference = first.gravityReference;
+    for (int drop = 1; drop <= 3; ++drop) {
+      const auto change = FirstChange(moments, from);
+      ASSERT_TRUE(change) << c.delay;
+      EXPECT_EQ(change->at, ExpectedTick(from, reference, c.delay)) << "delay " << c.delay << " drop " << drop;
+      EXPECT_EQ(change->active.row, 15 - drop);
+      from = change->at;
+      reference = change->gravityReference;
+    }
+  }
+}
+
+TEST_F(MainLoopRun, AnIntervalLastsAboutTheDelayPlusAHundredth) {
+  const VirtualTime start = ScriptToFirstGame();
+  const auto moments = RunTo(start + 6s);  // the first piece is still falling then
+  std::vector<VirtualTime> drops;
+  for (size_t i = 1; i < moments.size(); ++i) {
+    if (moments[i].active.row == moments[i - 1].active.row - 1) drops.push_back(moments[i].at);
+  }
+  ASSERT_GE(drops.size(), 5u);
+  for (size_t i = 1; i < drops.size(); ++i) {
+    const double seconds = std::chrono::duration<double>(drops[i] - drops[i - 1]).count();
+    EXPECT_NEAR(seconds, 0.61, 0.06);
+  }
+}
+
+TEST_F(MainLoopRun, SidewaysMovesDoNotPostponeTheNextDrop) {
+  const auto undisturbed = RunTo(ScriptToFirstGame() + 3s);
+  const auto firstDrop = FirstChange(undisturbed, 0ms)->at;
+
+  headless::Reset();
+  ResetGameState();
+  moments_.clear();
+  const VirtualTime start = ScriptToFirstGame();
+  headless::ExtendedKeyAt(start + 300ms, ScanCode::Left);
+  headless::ExtendedKeyAt(start + 400ms, ScanCode::Left);
+  const auto moved = RunTo(start + 3s);
+  const auto firstMove = FirstChange(moved, 0ms);
+  ASSERT_TRUE(firstMove);
+  EXPECT_EQ(firstMove->active.column, 4);
+  EXPECT_EQ(firstMove->active.row, 15);
+  std::optional<VirtualTime> drop;
+  for (const Moment& m : moved) {
+    if (!drop && m.active.row == 14) drop = m.at;
+  }
+  EXPECT_EQ(drop, firstDrop);
+}
+
+TEST_F(MainLoopRun, ABlockedTurnLeavesTheBarUpright) {
+  StartWithFirstPiece(1, 1);
+  for (int i = 0; i < 5; ++i) headless::ExtendedKeyAt(gameStart_ + 100ms, ScanCode::Right);
+  headless::ExtendedKeyAt(gameStart_ + 200ms, ScanCode::Up);
+  const auto moments = RunTo(gameStart_ + 300ms);
+  const PieceState piece = moments.back().active;
+  EXPECT_EQ(piece.column, 9);  // the fifth move met the wall
+  EXPECT_EQ(piece.orientation, 1);
+  EXPECT_EQ(piece.row, 15);
+}
+
+TEST_F(MainLoopRun, AHardDropScoresARowForEachRowFallen) {
+  StartWithFirstPiece(1, 1);
+  headless::KeyAt(gameStart_ + 100ms, ' ');
+  RunTo(gameStart_ + 200ms);
+  EXPECT_EQ(Score, 13);  // the upright bar falls from row 15 to row 2
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(Board[5][r], LightGreen);
+  EXPECT_EQ(ActivePiece.row, 15);  // the next piece is in
+  EXPECT_EQ(Board[5][5], 0);
+}
+
+TEST_F(MainLoopRun, TheDownArrowMovesDownWithoutLandingOrScoring) {
+  StartWithFirstPiece(4);
+  for (int i = 0; i < 20; ++i) headless::ExtendedKeyAt(gameStart_ + 100ms, ScanCode::Down);
+  const auto moments = RunTo(gameStart_ + 400ms);
+  EXPECT_EQ(ActivePiece.type, 4);
+  EXPECT_EQ(ActivePiece.row, 1);  // resting on the floor, still falling
+  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(moments.back().gravityReference, moments.front().gravityReference);
+}
+
+TEST_F(MainLoopRun, SpeedKeysClampAtBothEnds) {
+  const VirtualTime start = ScriptToFirstGame();
+  headless::TypeAt(start + 100ms, "++++++++++");
+  headless::TypeAt(start + 200ms, ".>=");
+  RunTo(start + 300ms);
+  EXPECT_EQ(GravityDelay, 25);
+  EXPECT_EQ(PixelAt(80, 200 + 15 * 15 + 10), White);  // all fifteen lit
+
+  headless::Reset();
+  ResetGameState();
+  moments_.clear();
+  const VirtualTime again = ScriptToFirstGame();
+  headless::TypeAt(again + 100ms, "--------------_,<");
+  RunTo(again + 300ms);
+  EXPECT_EQ(GravityDelay, 95);
+  EXPECT_EQ(PixelAt(80, 200 + 15 + 10), LightMagenta);
+  EXPECT_EQ(PixelAt(80, 200 + 30 + 10), Black);
+}
+
+TEST_F(MainLoopRun, LettersAndOtherExtendedKeysAreIgnored) {
+  const auto undisturbed = RunTo(ScriptToFirstGame() + 2s);
+  headless::Reset();
+  ResetGameState();
+  moments_.clear();
+  const VirtualTime start = ScriptToFirstGame();
+  headless::TypeAt(start + 100ms, "HKMPhkmp5");
+  for (const uint8_t scan : {ScanCode::F1, ScanCode::Home, ScanCode::Delete, ScanCode::F12}) {
+    headless::ExtendedKeyAt(start + 200ms, scan);
+  }
+  const auto disturbed = RunTo(start + 2s);
+  EXPECT_EQ(FirstChange(disturbed, 0ms)->at, FirstChange(undisturbed, 0ms)->at);
+  EXPECT_EQ(disturbed.back().active.column, undisturbed.back().active.column);
+  EXPECT_EQ(disturbed.back().active.orientation, undisturbed.back().active.orientation);
+}
+
+TEST_F(MainLoopRun, RepaintKeepsEverythingAsItWas) {
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start + 100ms, ' ');
+  const Moment plain = RunTo(start + 900ms).back();
+  const std::vector<uint8_t> picture(SurfacePixels().begin(), SurfacePixels().end());
+  const BoardGrid board = Board;
+
+  headless::Reset();
+  ResetGameState();
+  moments_.clear();
+  ScriptToFirstGame();
+  headless::KeyAt(start + 100ms, ' ');
+  headless::KeyAt(start + 200ms, 'L');
+  headless::KeyAt(start + 700ms, 'l');
+  const Moment repainted = RunTo(start + 900ms).back();
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), SurfacePixels().begin()));
+  for (int c = BoardFirstColumn; c <= BoardLastColumn; ++c) {
+    for (int r = BoardFirstRow; r <= BoardLastRow; ++r) ASSERT_EQ(Board[c][r], board[c][r]);
+  }
+  EXPECT_EQ(repainted.active.row, plain.active.row);
+  EXPECT_EQ(repainted.score, plain.score);
+  EXPECT_EQ(repainted.gravityReference, plain.gravityReference);
+}
+
+TEST_F(MainLoopRun, EscAndXEndTheGameAndANewOneBegins) {
+  for (const uint8_t key : {Key::Esc, uint8_t{'x'}, uint8_t{'X'}}) {
+    headless::Reset();
+    ResetGameState();
+    moments_.clear();
+    const VirtualTime start = ScriptToFirstGame();
+    headless::ExtendedKeyAt(start + 100ms, ScanCode::Left);
+    headless::ExtendedKeyAt(start + 150ms, ScanCode::Left);
+    headless::KeyAt(start + 200ms, key);
+    headless::KeyAt(start + 300ms, ' ');  // goes on from the result screen
+    RunTo(start + 1500ms);
+    EXPECT_EQ(ActivePiece.column, 5) << int{key};  // the next game's first piece
+    EXPECT_EQ(ActivePiece.row, 15);
+    for (int c = 1; c <= 3; ++c) {
+      for (int r = 12; r <= 17; ++r) EXPECT_EQ(Board[c][r], 0) << int{key};
+    }
+  }
+}
+
+TEST_F(MainLoopRun, AGameEndsWhenTheEntryIsBlocked) {
+  const VirtualTime start = ScriptToFirstGame();
+  for (int i = 0; i < 60; ++i) headless::KeyAt(start + 100ms * (i + 1), ' ');
+  const auto moments = RunTo(start + 6100ms);
+  // Pieces stack up in the middle until one has no room; a fresh well follows.
+  int games = 1;
+  for (size_t i = 1; i < moments.size(); ++i) games += moments[i].score < moments[i - 1].score;
+  EXPECT_GE(games, 2);
+  for (const Moment& m : moments) EXPECT_LE(m.score, 32767);
+}
+
+}  // namespace

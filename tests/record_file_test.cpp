@@ -1,0 +1,427 @@
+// Record files: the failure rules, and the safe replacement of the file on disk.
+
+#include "platform/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int RecordSize = 21;
+constexpr int RecordCount = 9;
+constexpr const char* ResultFile = "rcrdlsta";
+constexpr uint8_t Untouched = 0xEE;
+constexpr int OldSeed = 1;
+constexpr int NewSeed = 2;
+
+using Bytes = std::vector<uint8_t>;
+using Record = std::array<uint8_t, RecordSize>;
+using Names = std::vector<std::string>;
+
+// Record `index` of the set `seed`; no two records of a set are alike.
+Record MakeRecord(int index, int seed) {
+  Record record{};
+  for (int i = 0; i < RecordSize; ++i) {
+    record[i] = static_cast<uint8_t>(seed * 97 + index * RecordSize + i);
+  }
+  return record;
+}
+
+Record UntouchedRecord() {
+  Record record{};
+  record.fill(Untouched);
+  return record;
+}
+
+Bytes Contents(int seed, int count = RecordCount) {
+  Bytes bytes;
+  for (int i = 0; i < count; ++i) {
+    const Record record = MakeRecord(i, seed);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  return bytes;
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Names Entries(const fs::path& directory = ".") {
+  Names names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+void WriteRecords(RecordFile& file, int seed, int count = RecordCount) {
+  for (int i = 0; i < count; ++i) file.WriteRecord(MakeRecord(i, seed));
+}
+
+struct Opening {
+  const char* name;
+  void (RecordFile::*open)(std::string_view, int);
+};
+constexpr Opening Openings[] = {
+    {"OpenExisting", &RecordFile::OpenExisting},
+    {"Create", &RecordFile::Create},
+};
+
+void Open(RecordFile& file, const Opening& opening, const fs::path& path) {
+  (file.*opening.open)(path.string(), RecordSize);
+}
+
+// Each test runs in a fresh directory of its own, which is also the current directory,
+// as it is for the game's result file.
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device entropy;
+    do {
+      directory_ = fs::temp_directory_path() / ("record_file_test_" + std::to_string(entropy()));
+    } while (!fs::create_directory(directory_));
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+
+  void TearDown() override {
+    InjectRecordWriteFailureAfter(-1);
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+ private:
+  fs::path directory_;
+  fs::path previous_;
+};
+
+TEST_F(RecordFileTest, NineRecordsRoundTrip) {
+  RecordFile file;
+  file.Create(ResultFile, RecordSize);
+  WriteRecords(file, NewSeed);
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
+  EXPECT_EQ(Entries(), Names{ResultFile});
+
+  file.OpenExisting(ResultFile, RecordSize);
+  for (int i = 0; i < RecordCount; ++i) {
+    Record record = UntouchedRecord();
+    file.ReadRecord(record);
+    EXPECT_EQ(record, MakeRecord(i, NewSeed)) << "record " << i;
+  }
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
+}
+
+TEST_F(RecordFileTest, FailureIsReportedOnceAndStopsNothing) {
+  RecordFile file;
+  file.OpenExisting("absent", RecordSize);
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotFound);
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_FALSE(fs::exists("absent"));
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotOpen) << "the failed open left the file closed";
+
+  // What follows a failure still runs, and its success does not clear the status.
+  file.OpenExisting("absent", RecordSize);
+  file.Create(ResultFile, RecordSize);
+  WriteRecords(file, NewSeed);
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotFound);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
+}
+
+TEST_F(RecordFileTest, OperationsOnAClosedFileSetTheStatusAndTouchNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordFile&, Record&)> operation;
+  };
+  const Case cases[] = {
+      {"read", [](RecordFile& file, Record& record) { file.ReadRecord(record); }},
+      {"write", [](RecordFile& file, Record& record) { file.WriteRecord(record); }},
+      {"close", [](RecordFile& file, Record&) { file.Close(); }},
+  };
+  WriteBytes(ResultFile, Contents(OldSeed));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RecordFile neverOpened;
+    RecordFile closed;
+    closed.OpenExisting(ResultFile, RecordSize);
+    closed.Close();
+    ASSERT_EQ(closed.TakeErrorStatus(), RecordFileOk);
+    for (RecordFile* file : {&neverOpened, &closed}) {
+      Record record = UntouchedRecord();
+      test.operation(*file, record);
+      EXPECT_EQ(file->TakeErrorStatus(), RecordFileNotOpen);
+      EXPECT_EQ(record, UntouchedRecord());
+    }
+  }
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed));
+  EXPECT_EQ(Entries(), Names{ResultFile});
+}
+
+TEST_F(RecordFileTest, ShortReadFillsTheFirstBytesAndKeepsTheRest) {
+  constexpr int Leftover = 10;
+  Bytes bytes = Contents(OldSeed, 2);
+  bytes.resize(RecordSize + Leftover);
+  WriteBytes(ResultFile, bytes);
+
+  RecordFile file;
+  file.OpenExisting(ResultFile, RecordSize);
+  Record record = UntouchedRecord();
+  file.ReadRecord(record);
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(record, MakeRecord(0, OldSeed));
+
+  record = UntouchedRecord();
+  file.ReadRecord(record);
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileShortRead);
+  Record expected = UntouchedRecord();
+  std::copy_n(MakeRecord(1, OldSeed).begin(), Leftover, expected.begin());
+  EXPECT_EQ(record, expected);
+
+  record = UntouchedRecord();
+  file.ReadRecord(record);
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileShortRead) << "at the end of the file";
+  EXPECT_EQ(record, UntouchedRecord());
+}
+
+TEST_F(RecordFileTest, ReadsOnlyTheRecordAskedFor) {
+  constexpr int StoredRecords = RecordCount + 3;
+  constexpr int Slack = 5;
+  WriteBytes(ResultFile, Contents(OldSeed, StoredRecords));
+
+  RecordFile file;
+  file.OpenExisting(ResultFile, RecordSize);
+  for (int i = 0; i < RecordCount; ++i) {
+    std::array<uint8_t, RecordSize + Slack> buffer{};
+    buffer.fill(Untouched);
+    file.ReadRecord(buffer);
+    const Record record = MakeRecord(i, OldSeed);
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), buffer.begin())) << "record " << i;
+    EXPECT_TRUE(std::all_of(buffer.begin() + RecordSize, buffer.end(),
+                            [](uint8_t byte) { return byte == Untouched; }))
+        << "record " << i;
+  }
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed, StoredRecords)) << "reading rewrote nothing";
+}
+
+TEST_F(RecordFileTest, CreateKeepsTheOldFileWholeUntilClose) {
+  WriteBytes(ResultFile, Contents(OldSeed));
+  RecordFile file;
+  file.Create(ResultFile, RecordSize);
+  Record record = UntouchedRecord();
+  file.ReadRecord(record);
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileShortRead) << "the new contents are empty";
+  EXPECT_EQ(record, UntouchedRecord());
+
+  WriteRecords(file, NewSeed, 2);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed));
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed, 2));
+  EXPECT_EQ(Entries(), Names{ResultFile});
+}
+
+TEST_F(RecordFileTest, WritesAfterOpenExistingReplaceTheFileOnClose) {
+  constexpr int Rewritten = 2;
+  constexpr auto OwnerWriteGroupRead =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  WriteBytes(ResultFile, Contents(OldSeed));
+  fs::permissions(ResultFile, OwnerWriteGroupRead);
+
+  RecordFile file;
+  file.OpenExisting(ResultFile, RecordSize);
+  Record record{};
+  for (int i = 0; i < Rewritten; ++i) file.ReadRecord(record);
+  file.WriteRecord(MakeRecord(Rewritten, NewSeed));
+  file.ReadRecord(record);
+  EXPECT_EQ(record, MakeRecord(Rewritten + 1, OldSeed)) << "reading goes on after the write";
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed));
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+
+  Bytes expected = Contents(OldSeed);
+  const Record written = MakeRecord(Rewritten, NewSeed);
+  std::ranges::copy(written, expected.begin() + Rewritten * RecordSize);
+  EXPECT_EQ(ReadBytes(ResultFile), expected);
+  EXPECT_EQ(fs::status(ResultFile).permissions(), OwnerWriteGroupRead);
+  EXPECT_EQ(Entries(), Names{ResultFile});
+}
+
+TEST_F(RecordFileTest, NewFileKeepsTheOldPermissionsOrTakesTheDefault) {
+  constexpr auto OwnerWriteGroupRead =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  WriteBytes("kept", Contents(OldSeed));
+  fs::permissions("kept", OwnerWriteGroupRead);
+  std::ofstream("reference").close();
+
+  RecordFile file;
+  for (const char* name : {"kept", "fresh"}) {
+    file.Create(name, RecordSize);
+    WriteRecords(file, NewSeed);
+    file.Close();
+  }
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(fs::status("kept").permissions(), OwnerWriteGroupRead);
+  EXPECT_EQ(fs::status("fresh").permissions(), fs::status("reference").permissions());
+}
+
+// Runs as root too, where only the missing write permission bits make the file read-only.
+TEST_F(RecordFileTest, ReadOnlyFileIsNeitherOpenedNorReplaced) {
+  constexpr auto ReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const Opening& opening : Openings) {
+    SCOPED_TRACE(opening.name);
+    const fs::path directory = opening.name;
+    const fs::path path = directory / ResultFile;
+    fs::create_directory(directory);
+    WriteBytes(path, Contents(OldSeed));
+    fs::permissions(path, ReadOnly);
+
+    RecordFile file;
+    Open(file, opening, path);
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileAccessDenied);
+    file.WriteRecord(MakeRecord(0, NewSeed));
+    file.Close();
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotOpen) << "the file stayed closed";
+    EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
+    EXPECT_EQ(fs::status(path).permissions(), ReadOnly);
+    EXPECT_EQ(Entries(directory), Names{ResultFile});
+  }
+}
+
+TEST_F(RecordFileTest, DirectoryNameIsRefused) {
+  fs::create_directory(ResultFile);
+  for (const Opening& opening : Openings) {
+    SCOPED_TRACE(opening.name);
+    RecordFile file;
+    Open(file, opening, ResultFile);
+    const int status = file.TakeErrorStatus();
+    EXPECT_TRUE(status == RecordFileAccessDenied || status == RecordFileOtherFailure) << status;
+    file.Close();
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotOpen);
+    EXPECT_TRUE(fs::is_directory(ResultFile));
+    EXPECT_TRUE(fs::is_empty(ResultFile));
+    EXPECT_EQ(Entries(), Names{ResultFile});
+  }
+}
+
+TEST_F(RecordFileTest, ThroughSymbolicLinksTheTargetGetsTheContents) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+    bool targetExists;
+  };
+  const std::vector<Case> cases = {
+      {"direct", {{ResultFile, "data/real"}}, true},
+      {"chain", {{ResultFile, "links/hop"}, {"links/hop", "../data/real"}}, true},
+      {"absolute", {{ResultFile, (fs::current_path() / "absolute/data/real").string()}}, true},
+      {"dangling", {{ResultFile, "data/real"}}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const fs::path base = test.name;
+    const fs::path target = base / "data/real";
+    fs::create_directories(base / "data");
+    fs::create_directories(base / "links");
+    if (test.targetExists) WriteBytes(target, Contents(OldSeed));
+    for (const auto& [link, pointee] : test.links) fs::create_symlink(pointee, base / link);
+    const Names linkEntries = Entries(base / "links");
+
+    RecordFile file;
+    file.Create((base / ResultFile).string(), RecordSize);
+    WriteRecords(file, NewSeed);
+    file.Close();
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+    EXPECT_EQ(ReadBytes(target), Contents(NewSeed));
+    ASSERT_TRUE(fs::is_symlink(base / ResultFile));
+    EXPECT_EQ(fs::read_symlink(base / ResultFile), test.links.front().second);
+    EXPECT_EQ(Entries(base), (Names{"data", "links", ResultFile}));
+    EXPECT_EQ(Entries(base / "data"), Names{"real"});
+    EXPECT_EQ(Entries(base / "links"), linkEntries);
+
+    file.OpenExisting((base / ResultFile).string(), RecordSize);
+    Record record{};
+    file.ReadRecord(record);
+    file.Close();
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+    EXPECT_EQ(record, MakeRecord(0, NewSeed));
+  }
+}
+
+TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
+  struct Case {
+    const char* name;
+    const Opening& opening;
+    long budget;
+  };
+  const Case cases[] = {
+      {"nothing written", Openings[1], 0},
+      {"at a record boundary", Openings[1], 4 * RecordSize},
+      {"within a record", Openings[1], 4 * RecordSize + 10},
+      {"after OpenExisting", Openings[0], 10},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const fs::path directory = test.name;
+    const fs::path path = directory / ResultFile;
+    fs::create_directory(directory);
+    WriteBytes(path, Contents(OldSeed));
+
+    RecordFile file;
+    Open(file, test.opening, path);
+    ASSERT_EQ(file.TakeErrorStatus(), RecordFileOk);
+    InjectRecordWriteFailureAfter(test.budget);
+    WriteRecords(file, NewSeed);
+    InjectRecordWriteFailureAfter(-1);
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileWriteFailed);
+    file.Close();
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileWriteFailed) << "Close refused the replacement";
+    EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
+    EXPECT_EQ(Entries(directory), Names{ResultFile});
+  }
+}
+
+TEST_F(RecordFileTest, DestructionWithoutCloseLeavesTheOldFileWhole) {
+  for (const Opening& opening : Openings) {
+    SCOPED_TRACE(opening.name);
+    const fs::path directory = opening.name;
+    const fs::path path = directory / ResultFile;
+    fs::create_directory(directory);
+    WriteBytes(path, Contents(OldSeed));
+    {
+      RecordFile file;
+      Open(file, opening, path);
+      WriteRecords(file, NewSeed, 3);
+      EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+    }
+    EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
+    EXPECT_EQ(Entries(directory), Names{ResultFile});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// The result screens, the name entry, and whole runs through the table and games.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/main_loop.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/surface.h"
+#include "results/result_file.h"
+#include "results/result_table.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/result_files.h"
+#include "tests/support/surface_region.h"
+
+namespace {
+
+using headless::VirtualTime;
+namespace fs = std::filesystem;
+
+constexpr double TickSeconds = 65536.0 / 1193182.0;
+
+std::vector<uint8_t> Record(const std::string& name, int16_t score, int16_t year, int16_t month, int16_t day,
+                            int16_t hour, int16_t minute) {
+  std::vector<uint8_t> bytes(21);
+  bytes[0] = static_cast<uint8_t>(name.size());
+  for (size_t i = 0; i < name.size() && i < 8; ++i) bytes[1 + i] = static_cast<uint8_t>(name[i]);
+  const int16_t fields[] = {score, year, month, day, hour, minute};
+  for (size_t f = 0; f < 6; ++f) {
+    bytes[9 + 2 * f] = static_cast<uint8_t>(fields[f] & 0xFF);
+    bytes[10 + 2 * f] = static_cast<uint8_t>((fields[f] >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> Table(const std::vector<std::pair<std::string, int16_t>>& entries) {
+  std::vector<uint8_t> file;
+  for (const auto& [name, score] : entries) {
+    const auto record = Record(name, score, 2019, 3, 4, 9, 5);
+    file.insert(file.end(), record.begin(), record.end());
+  }
+  return file;
+}
+
+std::string NameIn(const std::vector<uint8_t>& file, int record) {
+  const size_t at = static_cast<size_t>(21 * record);
+  return std::string(file.begin() + static_cast<long>(at) + 1, file.begin() + static_cast<long>(at) + 1 + file[at]);
+}
+
+int16_t ScoreIn(const std::vector<uint8_t>& file, int record) {
+  const size_t at = static_cast<size_t>(21 * record);
+  return static_cast<int16_t>(file[at + 9] | file[at + 10] << 8);
+}
+
+Rect RowRect(int i) { return {0, 40 * i - 20, 639, 40 * i + 20}; }
+
+class ResultScreens : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    directory_.emplace();
+  }
+  void TearDown() override { directory_.reset(); }
+
+  int RunTo(VirtualTime stop) {
+    headless::StopAt(stop);
+    return headless::Run([] { MainLoop(); });
+  }
+  // Runs with no stop: the program ends by itself, or when the script runs out.
+  int RunToEnd() {
+    return headless::Run([] { MainLoop(); });
+  }
+
+  // Row i of the table as the screen should show it, in the table style.
+  static std::vector<bool> RowTexts(int i, const std::vector<std::string>& texts) {
+    const int y = 40 * i - 20;
+    ClearScreen();
+    SetColour(White);
+    SelectTextStyle(Font::Bold, 1);
+    SetUserCharSize(8, 19, 1, 2);
+    const int xs[] = {40, 270, 400, 540};
+    for (size_t t = 0; t < texts.size(); ++t) DrawTextAt(xs[t], y, texts[t]);
+    return ColourMask(White, RowRect(i));
+  }
+
+  std::optional<ScratchDirectory> directory_;
+};
+
+TEST_F(ResultScreens, TheFirstStartWritesTheDefaultTableAndShowsIt) {
+  headless::KeyAt(0ms, Key::Enter);
+  ASSERT_EQ(RunTo(500ms), headless::Stopped);  // waiting for the name
+  EXPECT_EQ(fs::file_size(ResultFileName), 189u);
+  std::vector<std::vector<bool>> rows;
+  for (int i = 1; i <= 9; ++i) rows.push_back(ColourMask(Yellow, RowRect(i)));
+  const std::vector<bool> prompt = ColourMask(White, {0, 420, 639, 479});
+  EXPECT_EQ(PixelAt(0, 15), Blue);
+  EXPECT_EQ(PixelAt(639, 385), Blue);
+  EXPECT_EQ(PixelAt(0, 14), Black);
+  EXPECT_EQ(PixelAt(0, 386), Black);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_EQ(rows[static_cast<size_t>(i - 1)],
+              RowTexts(i, {"Player " + std::to_string(i), "0", "2012.01.01", "12.00"}))
+        << "row " << i;
+  }
+  ClearScreen();
+  SetColour(White);
+  SelectTextStyle(Font::Bold, 1);
+  SetUserCharSize(2, 3, 1, 2);
+  DrawTextAt(40, 420, "Your name: ");
+  EXPECT_EQ(prompt, ColourMask(White, {0, 420, 639, 479}));
+}
+
+struct NameCase {
+  std::string label;
+  std::vector<uint8_t> keys;  // typed at the start, after the title's key
+  std::optional<std::string> name;  // nothing: the program ends with code 0
+};
+
+class NameEntry : public ResultScreens, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameEntry, TakesTheNameOrEndsTheProgram) {
+  const NameCase& c = GetParam();
+  headless::KeyAt(0ms, Key::Enter);
+  for (const uint8_t key : c.keys) headless::KeyAt(0ms, key);
+  const int result = RunTo(3s);
+  if (!c.name) {
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(NameEntryState, 1);
+    return;
+  }
+  EXPECT_EQ(result, headless::Stopped);
+  EXPECT_EQ(std::string(PlayerName.Text()), *c.name);
+  EXPECT_EQ(std::string(SavedPlayerName.Text()), *c.name);
+  EXPECT_EQ(NameEntryState, 2);
+  EXPECT_NE(ActivePiece.type, 0);  // the game is on
+}
+
+std::vector<uint8_t> Keys(const std::string& text) { return {text.begin(), text.end()}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameEntry,
+    ::testing::Values(NameCase{"Typed", Keys("ann\r"), "ann"},
+                      NameCase{"BackspaceStartsAgain", Keys("an\bbo\r"), "bo"},
+                      NameCase{"TabStartsAgain", Keys("an\tbo\r"), "bo"},
+                      NameCase{"AnArrowStartsAgainWithItsScanCode", {'a', 0, ScanCode::Up, 'x', '\r'}, "Hx"},
+                      NameCase{"TheEighthCharacterEndsIt", Keys("abcdefghij"), "abcdefgh"},
+                      NameCase{"Blanks", Keys("   \r"), "   "},
+                      NameCase{"AccentedLetters", {0x82, 'l', 'a', '\r'}, "\x82la"},
+                      NameCase{"EscAtOnce", Keys("\x1b"), std::nullopt},
+                      NameCase{"EscAfterSomeCharacters", Keys("ann\x1b"), std::nullopt},
+                      NameCase{"EnterOnAnEmptyName", Keys("\r"), std::nullopt},
+                      NameCase{"EnterAfterStartingAgain", Keys("ab\b\r"), std::nullopt}),
+    [](const ::testing::TestParamInfo<NameCase>& param) { return param.param.label; });
+
+TEST_F(ResultScreens, KeysAfterTheEighthCharacterReachTheGame) {
+  headless::KeyAt(0ms, Key::Enter);
+  headless::TypeAt(0ms, "abcdefgh+");
+  RunTo(2s);
+  EXPECT_EQ(GravityDelay, 55);
+}
+
+TEST_F(ResultScreens, TheGameBeginsEighteenTicksAfterTheName) {
+  std::optional<VirtualTime> gameBegins;
+  headless::SetWaitObserver([&] {
+    if (!gameBegins && ActivePiece.type != 0) gameBegins = headless::Now();
+  });
+  headless::KeyAt(0ms, Key::Enter);
+  headless::TypeAt(0ms, "ann\r");
+  headless::KeyAt(200ms, 'x');  // typed during the pause: it waits for the game
+  RunTo(3s);
+  ASSERT_TRUE(gameBegins);
+  const double seconds = std::chrono::duration<double>(*gameBegins).count();
+  EXPECT_GT(seconds, 17 * TickSeconds);
+  EXPECT_LE(seconds, 18 * TickSeconds);
+  EXPECT_NE(ActivePiece.type, 0);
+  EXPECT_EQ(ScoreIn(ReadFile(ResultFileName), 0), 0);  // the x ended that game at once
+}
+
+TEST_F(ResultScreens, ThePlayersRowIsHighlightedInYellowWithBlackText) {
+  WriteFile(ResultFileName, Table({{"bo", 90}, {"Ann", 80}, {"ann", 70}, {"cy", 60}, {"di", 50},
+                                   {"ed", 40}, {"fa", 30}, {"gu", 20}, {"ha", 10}}));
+  headless::KeyAt(0ms, Key::Enter);
+  headless::TypeAt(0ms, "ann\r");
+  RunTo(500ms);  // during the pause
+  EXPECT_EQ(PixelAt(0, 94), Blue);
+  EXPECT_EQ(PixelAt(0, 95), Yellow);
+  EXPECT_EQ(PixelAt(639, 145), Yellow);
+  EXPECT_EQ(PixelAt(0, 146), Blue);
+  EXPECT_EQ(PixelAt(0, 60), Blue);  // "Ann" is somebody else
+  const std::vector<bool> black = ColourMask(Black, RowRect(3));
+  EXPECT_EQ(black, RowTexts(3, {"ann", "70", "2019.03.04", "09.05"}));
+}
+
+TEST_F(ResultScreens, WholeRunThroughTwoGames) {
+  WriteFile(ResultFileName, Table({{"bo", 90}, {"cy", 80}, {"di", 70}, {"ed", 60}, {"fa", 50},
+                                   {"gu", 40}, {"ha", 30}, {"io", 20}, {"jo", 10}}));
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, ' ');                   // a hard drop of 11 rows or more
+  headless::KeyAt(start + 100ms, 'x');
+  headless::KeyAt(start + 1300ms, ' ');          // goes on from the result screen
+  headless::KeyAt(start + 1400ms, 'X');          // the second game scores nothing
+  headless::KeyAt(start + 2600ms, Key::Esc);     // leaves from the third screen
+  std::vector<std::vector<uint8_t>> files;
+  std::vector<int16_t> scores;
+  headless::SetWaitObserver([&] {
+    const auto file = ReadFile(ResultFileName);
+    if (files.empty() || file != files.back()) files.push_back(file);
+  });
+  EXPECT_EQ(RunToEnd(), 0);
+  ASSERT_EQ(files.size(), 2u);  // the first game changed the table; the second did not
+  const std::vector<uint8_t>& after = files.back();
+  ASSERT_EQ(after.size(), 189u);
+  EXPECT_EQ(NameIn(after, 7), "io");
+  EXPECT_EQ(NameIn(after, 8), "ann");  // above jo 10, who dropped out
+  EXPECT_GE(ScoreIn(after, 8), 11);
+  EXPECT_LT(ScoreIn(after, 8), 20);
+  EXPECT_EQ(after[8 * 21 + 11], 0xEA);  // 2026
+  EXPECT_EQ(after[8 * 21 + 17], 12);    // at 12 o'clock
+  EXPECT_EQ(ReadFile(ResultFileName), after);
+}
+
+TEST_F(ResultScreens, LaterScreensShowTheNameAndWaitForAKey) {
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, 'x');
+  headless::StopAt(start + 2s);
+  EXPECT_EQ(headless::Run([] { MainLoop(); }), headless::Stopped);
+  EXPECT_EQ(ActivePiece.row, 15);  // still the first game's piece: no second game
+  const std::vector<bool> prompt = ColourMask(White, {0, 420, 639, 479});
+  ClearScreen();
+  SetColour(White);
+  SelectTextStyle(Font::Bold, 1);
+  SetUserCharSize(2, 3, 1, 2);
+  DrawTextAt(40, 420, "Your name: ann");
+  EXPECT_EQ(prompt, ColourMask(White, {0, 420, 639, 479}));
+}
+
+TEST_F(ResultScreens, EscOnALaterScreenEndsTheProgram) {
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, 'x');
+  headless::KeyAt(start + 100ms, Key::Esc);  // during the pause, read when it ends
+  EXPECT_EQ(RunToEnd(), 0);
+}
+
+TEST_F(ResultScreens, ACloseRequestDuringAGameRecordsItFirst) {
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, ' ');
+  headless::CloseAt(start + 500ms);
+  EXPECT_EQ(RunToEnd(), 0);
+  const auto file = ReadFile(ResultFileName);
+  EXPECT_EQ(NameIn(file, 0), "ann");
+  EXPECT_GE(ScoreIn(file, 0), 11);
+}
+
+struct FileCase {
+  std::string label;
+  std::vector<uint8_t> contents;
+  std::vector<std::vector<std::string>> rows;  // the rows shown, from the top
+};
+
+class DamagedFiles : public ResultScreens, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(DamagedFiles, AreReadAsFarAsTheyGoAndWrittenBackWhole) {
+  const FileCase& c = GetParam();
+  WriteFile(ResultFileName, c.contents);
+  headless::KeyAt(0ms, Key::Enter);
+  headless::TypeAt(0ms, "zed\r");
+  RunTo(500ms);
+  std::vector<std::vector<bool>> shown;
+  for (size_t i = 1; i <= c.rows.size(); ++i) shown.push_back(ColourMask(Yellow, RowRect(static_cast<int>(i))));
+  for (size_t i = 1; i <= c.rows.size(); ++i) {
+    EXPECT_EQ(shown[i - 1], RowTexts(static_cast<int>(i), c.rows[i - 1])) << c.label << " row " << i;
+  }
+  // A game that scores nothing still writes the table back: nine whole records.
+  headless::Reset();
+  ResetGameState();
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, 'x');
+  headless::KeyAt(start + 100ms, Key::Esc);
+  WriteFile(ResultFileName, c.contents);
+  EXPECT_EQ(RunToEnd(), 0);
+  const auto file = ReadFile(ResultFileName);
+  ASSERT_EQ(file.size(), 189u) << c.label;
+  for (int record = 0; record < 9; ++record) EXPECT_LE(file[static_cast<size_t>(21 * record)], 8);
+}
+
+std::vector<uint8_t> LongFile() {
+  auto file = Table({{"a", 9}, {"b", 8}, {"c", 7}, {"d", 6}, {"e", 5}, {"f", 4}, {"g", 3}, {"h", 2}, {"i", 1}});
+  const auto extra = Record("j", 0, 1, 1, 1, 1, 1);
+  file.insert(file.end(), extra.begin(), extra.end());
+  return file;
+}
+
+std::vector<uint8_t> ShortFile() {
+  auto file = Table({{"a", 9}, {"b", 8}});
+  const auto cut = Record("cutshort", 7, 2001, 2, 3, 4, 5);
+  file.insert(file.end(), cut.begin(), cut.begin() + 12);  // name, score and half the year
+  return file;
+}
+
+std::vector<uint8_t> LongName() {
+  auto file = Table({{"a", 9}, {"b", 8}, {"c", 7}, {"d", 6}, {"e", 5}, {"f", 4}, {"g", 3}, {"h", 2}, {"i", 1}});
+  const auto damaged = Record("overlong", 10, 2019, 3, 4, 9, 5);
+  std::copy(damaged.begin(), damaged.end(), file.begin());
+  file[0] = 200;
+  return file;
+}
+
+const std::vector<std::string> EmptySlot = {"", "0", "0.00.00", "00.00"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFiles,
+    ::testing::Values(
+        FileCase{"Longer", LongFile(), {{"a", "9", "2019.03.04", "09.05"}, {"b", "8", "2019.03.04", "09.05"}}},
+        FileCase{"Shorter",
+                 ShortFile(),
+                 {{"a", "9", "2019.03.04", "09.05"},
+                  {"b", "8", "2019.03.04", "09.05"},
+                  {"cutshort", "7", "209.00.00", "00.00"},  // the low byte of 2001
+                  EmptySlot}},
+        FileCase{"NameLengthAboveEight", LongName(), {{"overlong", "10", "2019.03.04", "09.05"}}},
+        FileCase{"Empty", {}, {EmptySlot, EmptySlot}}),
+    [](const ::testing::TestParamInfo<FileCase>& param) { return param.param.label; });
+
+TEST_F(ResultScreens, AReadOnlyFileIsLeftAloneAndTheGameGoesOn) {
+  const auto contents = Table({{"a", 9}, {"b", 8}, {"c", 7}, {"d", 6}, {"e", 5}, {"f", 4}, {"g", 3}, {"h", 2}, {"i", 1}});
+  WriteFile(ResultFileName, contents);
+  fs::permissions(ResultFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 100ms, 'x');
+  RunTo(start + 500ms);  // on the second result screen
+  EXPECT_EQ(ReadFile(ResultFileName), contents);
+  // The table in memory started empty and holds the game just played.
+  EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");
+  EXPECT_EQ(ResultTable[2].name.length, 0);
+}
+
+TEST_F(ResultScreens, AMissingFileOnALaterScreenLeavesTheTableInMemory) {
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 100ms, 'x');
+  headless::SetWaitObserver([] {
+    if (ActivePiece.type != 0 && fs::exists(ResultFileName)) fs::remove(ResultFileName);
+  });
+  RunTo(start + 500ms);
+  EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");
+  EXPECT_EQ(std::string(ResultTable[2].name.Text()), "Player 1");
+}
+
+}  // namespace
