@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real window, each case under a private X server.
-#   window_test.sh CASE      CASE: title | close | sigterm | sigint | no-display
+#   window_test.sh CASE
+# CASE: title | close | sigterm | sigint | no-display | fresh-well | results | sigterm-game
 # QUADRON_BIN names the program, QUADRON_SNAPSHOT the headless snapshot tool.
 set -u
 set -m  # background jobs keep the default action for SIGINT, as under a terminal
@@ -49,6 +50,25 @@ expect_exit() {
   [ "$code" -eq "$2" ] || fail "exit code $code, expected $2"
 }
 
+# Goes from the title through the name entry into the first game.
+start_first_game() {
+  xdotool key --window "$wid" Return
+  sleep 0.3
+  xdotool type --window "$wid" --delay 50 ann
+  xdotool key --window "$wid" Return
+  sleep 1.6  # the table stands for about a second
+}
+
+# The colour of pixel ($2, $3) of image $1, as #RRGGBB.
+pixel() {
+  convert "$1" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7
+}
+
+# The bytes of the result file as hex, from offset $1, $2 bytes.
+file_bytes() {
+  od -A n -t x1 -j "$1" -N "$2" "$work/rcrdlsta" | tr -d ' \n'
+}
+
 # Pixels of colour $2 (#RRGGBB) in the rectangle $3 = WxH+X+Y of image $1.
 count_colour() {
   convert "$1" -crop "$3" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
@@ -85,6 +105,61 @@ case "$case_name" in
     start_game
     kill "-${case_name#sig}" "$gpid"
     expect_exit 2 0
+    ;;
+  fresh-well)
+    start_x
+    start_game
+    start_first_game
+    import -window "$wid" "png:$work/well.png" || fail "no screenshot"
+    grey=$(count_colour "$work/well.png" "#AAAAAA" 284x480+168+0)
+    [ "$grey" -eq 25920 ] || fail "$grey grey pixels in the well, not 45 tiles of 576"
+    for i in $(seq 1 15); do
+      colour=$(pixel "$work/well.png" 80 $((200 + 15 * i + 10)))
+      if [ "$i" -le 5 ]; then want="#FF55FF"; elif [ "$i" -le 8 ]; then want="#55FFFF"; else want="#000000"; fi
+      [ "$colour" = "$want" ] || fail "chevron $i is $colour, not $want"
+    done
+    for band in 359 389 419; do
+      lit=$(count_colour "$work/well.png" "#FFFFFF" 180x29+460+$band)
+      [ "$lit" -gt 20 ] || fail "nothing written in the band from y $band"
+    done
+    xdotool key --window "$wid" Escape
+    sleep 1.5
+    xdotool key --window "$wid" Escape
+    expect_exit 3 0
+    ;;
+  results)
+    start_x
+    start_game
+    xdotool key --window "$wid" Return
+    sleep 0.5
+    [ "$(stat -c %s "$work/rcrdlsta" 2>/dev/null)" = "189" ] || fail "no default result file on the first screen"
+    first=$(file_bytes 0 21)
+    [ "$first" = "08506c6179657220310000dc07010001000c000000" ] || fail "first default record is $first"
+    xdotool type --window "$wid" --delay 50 ann
+    xdotool key --window "$wid" Return
+    sleep 1.6
+    xdotool key --window "$wid" space
+    sleep 0.3
+    xdotool key --window "$wid" x
+    sleep 0.5
+    [ "$(stat -c %s "$work/rcrdlsta")" = "189" ] || fail "result file is not 189 bytes"
+    [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the first record is not ann's: $(file_bytes 0 21)"
+    year=$(printf '%04x' "$(date +%Y)")
+    today="${year:2:2}${year:0:2}$(printf '%02x00%02x00' "$(date +%-m)" "$(date +%-d)")"
+    [ "$(file_bytes 11 6)" = "$today" ] || fail "date $(file_bytes 11 6), not today $today"
+    sleep 1
+    xdotool key --window "$wid" Escape
+    expect_exit 3 0
+    ;;
+  sigterm-game)
+    start_x
+    start_game
+    start_first_game
+    xdotool key --window "$wid" space
+    sleep 0.3
+    kill -TERM "$gpid"
+    expect_exit 2 0
+    [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
     ;;
   no-display)
     (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$bin") >"$work/stdout" 2>"$work/stderr" &
