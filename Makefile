@@ -1,10 +1,18 @@
-# make        builds build/quadron
-# make run    installs what is missing, builds and starts the game
-# make test   installs what is missing, builds and runs every test
+# make         builds build/quadron
+# make run     installs what is missing, builds and starts the game
+# make test    installs what is missing, builds and runs every test: the normal build
+#              (unit, scenario, soak, fault, fuzz-regression and window tests), the
+#              same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#              and a short libFuzzer run on the result file
+# make bench   builds optimised and runs the benchmarks (see README)
+# make soak    the long key-stream soak: a million keys
 BUILD := build
+SANITIZE_BUILD := build-sanitize
+FUZZ_BUILD := build-fuzz
+BENCH_BUILD := build-bench
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test clean
+.PHONY: all setup build run test test-main test-sanitize test-fuzz bench soak clean
 all: build
 
 setup:
@@ -19,8 +27,24 @@ build: setup $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/quadron
 
-test: build
+test: test-main test-sanitize test-fuzz
+
+test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+test-sanitize: setup
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUADRON_SANITIZE=ON -DQUADRON_WINDOW_TESTS=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: setup
+	tests/fuzz/run $(FUZZ_BUILD) short
+
+bench: setup
+	bench/run $(BENCH_BUILD)
+
+soak: build
+	QUADRON_SOAK_KEYS=1000000 $(BUILD)/tests/soak_tests
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/graphics.h"
 #include "results/result_table.h"
 #include "screen/cell_renderer.h"
 #include "screen/status_area.h"
@@ -12,6 +11,8 @@
 namespace {
 
 constexpr int PointsPerRow = 10;
+constexpr int NameWidthDivisor = 3;  // the name is drawn narrower than the score
+constexpr int ScoreWidthDivisor = 2;
 
 
 bool RowIsFull(int row) {
@@ -53,16 +54,8 @@ void ClearFullRows() {
 
 void ShowScore() {
   EraseStatusBand(NameBandTop, ScoreBandTop);
-  SetColour(White);
-  MoveTo(StatusTextX, NameTextY);
-  SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 3, 1, 2);
-  DrawText(PlayerName.Text());
+  DrawStatusText(NameTextY, NameWidthDivisor, PlayerName.Text());
   const std::string scoreText = std::to_string(Score);
   EraseStatusBand(ScoreBandTop, ScoreBandBottom);
-  SetColour(White);
-  MoveTo(StatusTextX, ScoreTextY);
-  SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 2, 1, 2);
-  DrawText(scoreText);
+  DrawStatusText(ScoreTextY, ScoreWidthDivisor, scoreText);
 }

@@ -6,7 +6,9 @@
 
 #include "platform/record_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,34 @@ std::string BaseNameOf(const std::string& path) {
 std::string TemporaryNameFor(const std::string& target) {
   return DirectoryOf(target) + "/." + BaseNameOf(target) + "." + std::to_string(getpid()) + "." +
          std::to_string(++TemporaryCounter) + ".tmp";
+}
+
+// The process id in a temporary name made by TemporaryNameFor, or 0.
+pid_t OwnerOfTemporary(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return 0;
+  pid_t owner = 0;
+  for (const char c : name.substr(prefix.size())) {
+    if (c == '.') return owner;
+    if (c < '0' || c > '9') return 0;
+    owner = owner * 10 + (c - '0');
+  }
+  return 0;
+}
+
+// A process killed between naming its replacement and the rename leaves the named
+// file behind. The next replacement of the same target removes those whose process
+// is gone.
+void RemoveStaleTemporaries(const std::string& target) {
+  DIR* directory = opendir(DirectoryOf(target).c_str());
+  if (directory == nullptr) return;
+  const std::string prefix = "." + BaseNameOf(target) + ".";
+  while (const dirent* entry = readdir(directory)) {
+    const pid_t owner = OwnerOfTemporary(entry->d_name, prefix);
+    if (owner <= 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(directory), entry->d_name, 0);
+  }
+  closedir(directory);
 }
 
 int ReadLink(const std::string& name, std::string& contents) {
@@ -160,6 +190,7 @@ int CreateTemporary(const std::string& target, int& fd, std::string& name) {
 // The replacement for `target`: a temporary file with the permissions kept from the old
 // file, or with those of a new file where `kept` is null.
 int CreateReplacement(const std::string& target, const mode_t* kept, int& fd, std::string& name) {
+  RemoveStaleTemporaries(target);
   if (const int error = CreateTemporary(target, fd, name)) return error;
   if (kept == nullptr || fchmod(fd, *kept) == 0) return 0;
   const int error = errno;

@@ -5,9 +5,18 @@
 namespace {
 constexpr int StatusBandLeft = 460;
 constexpr int StatusBandRight = 639;
+constexpr int StatusTextX = 500;
 }  // namespace
 
 void EraseStatusBand(int top, int bottom) {
   SetColour(Black);
   for (int y = top; y <= bottom; ++y) DrawLine(StatusBandLeft, y, StatusBandRight, y);
+}
+
+void DrawStatusText(int y, int widthDivisor, std::string_view text) {
+  SetColour(White);
+  MoveTo(StatusTextX, y);
+  SelectTextStyle(Font::Bold, 1);
+  SetUserCharSize(1, widthDivisor, 1, 2);
+  DrawText(text);
 }

@@ -30,6 +30,7 @@ constexpr int GaugeDelayFull = 100;  // lit chevrons: (100 - GravityDelay) div 5
 constexpr int GaugeDelayStep = 5;
 
 constexpr int32_t SecondsPerDay = 86400;
+constexpr int ClockWidthDivisor = 2;
 
 int16_t ChevronColour(int i) {
   if (i <= 5) return LightMagenta;
@@ -74,9 +75,5 @@ void ShowClock() {
   const int32_t seconds = elapsed % 60;
   const std::string text = std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
   EraseStatusBand(ClockBandTop, NameBandTop);
-  SetColour(White);
-  MoveTo(StatusTextX, ClockTextY);
-  SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 2, 1, 2);
-  DrawText(text);
+  DrawStatusText(ClockTextY, ClockWidthDivisor, text);
 }

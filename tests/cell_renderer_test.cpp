@@ -11,28 +11,9 @@
 #include "platform/surface.h"
 #include "screen/cell_renderer.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/surface_region.h"
 
 namespace {
-
-struct Extent {
-  int left = ScreenWidth, top = ScreenHeight, right = -1, bottom = -1;
-  int pixels = 0;
-};
-
-Extent ExtentOf(int colour) {
-  Extent e;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      if (PixelAt(x, y) != colour) continue;
-      e.left = std::min(e.left, x);
-      e.right = std::max(e.right, x);
-      e.top = std::min(e.top, y);
-      e.bottom = std::max(e.bottom, y);
-      ++e.pixels;
-    }
-  }
-  return e;
-}
 
 // Black pixels inside the extent that black outside it cannot reach.
 int Holes(const Extent& e) {

@@ -107,12 +107,7 @@ TEST_F(ResultScreens, TheFirstStartWritesTheDefaultTableAndShowsIt) {
               RowTexts(i, {"Player " + std::to_string(i), "0", "2012.01.01", "12.00"}))
         << "row " << i;
   }
-  ClearScreen();
-  SetColour(White);
-  SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(2, 3, 1, 2);
-  DrawTextAt(40, 420, "Your name: ");
-  EXPECT_EQ(prompt, ColourMask(White, {0, 420, 639, 479}));
+  EXPECT_EQ(prompt, BoldTextMask("Your name: ", 40, 420, 2, 3, 1, 2, {0, 420, 639, 479}));
 }
 
 struct NameCase {
@@ -231,12 +226,7 @@ TEST_F(ResultScreens, LaterScreensShowTheNameAndWaitForAKey) {
   EXPECT_EQ(headless::Run([] { MainLoop(); }), headless::Stopped);
   EXPECT_EQ(ActivePiece.row, 15);  // still the first game's piece: no second game
   const std::vector<bool> prompt = ColourMask(White, {0, 420, 639, 479});
-  ClearScreen();
-  SetColour(White);
-  SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(2, 3, 1, 2);
-  DrawTextAt(40, 420, "Your name: ann");
-  EXPECT_EQ(prompt, ColourMask(White, {0, 420, 639, 479}));
+  EXPECT_EQ(prompt, BoldTextMask("Your name: ann", 40, 420, 2, 3, 1, 2, {0, 420, 639, 479}));
 }
 
 TEST_F(ResultScreens, EscOnALaterScreenEndsTheProgram) {
@@ -350,6 +340,62 @@ TEST_F(ResultScreens, AMissingFileOnALaterScreenLeavesTheTableInMemory) {
   RunTo(start + 500ms);
   EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");
   EXPECT_EQ(std::string(ResultTable[2].name.Text()), "Player 1");
+}
+
+}  // namespace
+
+namespace {
+
+class ResultFileFaults : public ResultScreens {
+ protected:
+  // A run of two games with points; returns how it ended.
+  int PlayTwoGames() {
+    const VirtualTime start = ScriptToFirstGame();
+    headless::KeyAt(start, ' ');
+    headless::KeyAt(start + 100ms, 'x');
+    headless::KeyAt(start + 1300ms, ' ');
+    headless::KeyAt(start + 1400ms, ' ');
+    headless::KeyAt(start + 1500ms, 'x');
+    return RunTo(start + 2000ms);
+  }
+};
+
+TEST_F(ResultFileFaults, FailingWritesLeaveTheOldTableAndTheGameGoesOn) {
+  CreateDefaultResultFile();
+  const auto before = ReadFile(ResultFileName);
+  InjectRecordWriteFailureAfter(0);
+  const int result = PlayTwoGames();
+  InjectRecordWriteFailureAfter(-1);
+  EXPECT_EQ(result, headless::Stopped);  // on the third result screen
+  EXPECT_EQ(ReadFile(ResultFileName), before);
+  // Each result screen reads the file again, which still holds the old table.
+  EXPECT_EQ(std::string(ResultTable[1].name.Text()), "Player 1");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+TEST_F(ResultFileFaults, AResultFileThatIsADirectoryIsLeftAlone) {
+  fs::create_directory(ResultFileName);
+  WriteFile(fs::path(ResultFileName) / "inside", {1, 2, 3});
+  EXPECT_EQ(PlayTwoGames(), headless::Stopped);
+  EXPECT_TRUE(fs::is_directory(ResultFileName));
+  EXPECT_EQ(ReadFile(fs::path(ResultFileName) / "inside"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");
+}
+
+TEST_F(ResultFileFaults, AReadOnlyDirectoryDestroysNothing) {
+  CreateDefaultResultFile();
+  const auto before = ReadFile(ResultFileName);
+  fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
+  const int result = PlayTwoGames();
+  fs::permissions(".", fs::perms::owner_all);
+  EXPECT_EQ(result, headless::Stopped);
+  // Where the directory's mode is enforced the old table stays; root may write anyway,
+  // and then the table is a whole new one.
+  const auto after = ReadFile(ResultFileName);
+  EXPECT_EQ(after.size(), 189u);
+  if (after != before) {
+    EXPECT_EQ(NameIn(after, 0), "ann");
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/surface.h"
 #include "screen/title_screen.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/surface_region.h"
 
 namespace {
 
@@ -26,26 +27,6 @@ int RunTitle() {
   });
 }
 
-struct Box {
-  int left = ScreenWidth, top = ScreenHeight, right = -1, bottom = -1;
-  int pixels = 0;
-};
-
-Box ColourBox(int colour, int fromY, int toY) {
-  Box box;
-  for (int y = fromY; y <= toY; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      if (PixelAt(x, y) != colour) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
-      ++box.pixels;
-    }
-  }
-  return box;
-}
-
 class Title : public GameTest {};
 
 TEST_F(Title, ShowsTheNameAndThePromptInYellowOnBlack) {
@@ -55,7 +36,7 @@ TEST_F(Title, ShowsTheNameAndThePromptInYellowOnBlack) {
   int other = 0;
   for (const uint8_t pixel : SurfacePixels()) other += pixel != Black && pixel != Yellow;
   EXPECT_EQ(other, 0);
-  const Box title = ColourBox(Yellow, 0, 430);
+  const Extent title = ExtentOf(Yellow, {0, 0, ScreenWidth - 1, 430});
   EXPECT_GE(title.left, 30);
   EXPECT_LE(title.left, 40);
   EXPECT_GT(title.right, 560);  // most of the way across
@@ -63,7 +44,7 @@ TEST_F(Title, ShowsTheNameAndThePromptInYellowOnBlack) {
   EXPECT_GE(title.top, 50);
   EXPECT_LT(title.bottom, 440);
   EXPECT_GE(title.bottom - title.top + 1, 168);  // capitals 21 units at eight times
-  const Box prompt = ColourBox(Yellow, 440, ScreenHeight - 1);
+  const Extent prompt = ExtentOf(Yellow, {0, 440, ScreenWidth - 1, ScreenHeight - 1});
   EXPECT_GE(prompt.left, 460);
   EXPECT_NEAR(prompt.right - 460, 173, 6);
   EXPECT_LT(prompt.right, ScreenWidth);

@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/surface.h"
 
@@ -78,6 +79,7 @@ void HandleEvent(const SDL_Event& event) {
       return;
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: {
+      measurement::KeyArrived();
       const TranslatedKeys keys = TranslateEvent(event);
       if (keys.switchesFullScreen) SwitchFullScreen();
       if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
@@ -123,6 +125,12 @@ namespace platform::backend {
 bool OpenScreen(std::string& reason) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Every frame is made in memory and only copied to the window, a few times a
+  // second: the software renderer does that cheaply, where an OpenGL context (in
+  // software without a graphics card) would cost tens of megabytes and milliseconds
+  // a frame. The environment can still choose another (SDL_RENDER_DRIVER).
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!StartVideo(reason)) return false;
   const int scale = ScaleForDisplay();
   Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -209,6 +217,7 @@ void Present() {
   SDL_RenderClear(Screen.renderer);
   SDL_RenderCopy(Screen.renderer, Screen.texture, nullptr, nullptr);
   SDL_RenderPresent(Screen.renderer);
+  measurement::Presented();
 }
 
 int64_t FrameInterval() { return Screen.frameInterval; }
@@ -219,6 +228,7 @@ uint32_t RandomSeed() {
 }
 
 void Exit(int exitCode) {
+  measurement::Ending();
   SDL_Quit();
   std::exit(exitCode);
 }

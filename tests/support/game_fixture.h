@@ -7,10 +7,9 @@
 #include <chrono>
 
 #include "platform/headless.h"
+#include "tests/support/game_reset.h"
 
 using namespace std::chrono_literals;
-
-void ResetGameState();
 // Opens the headless screen with every font known, as the game's start-up does.
 void StartHeadlessGraphics();
 

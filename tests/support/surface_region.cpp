@@ -1,5 +1,7 @@
 #include "tests/support/surface_region.h"
 
+#include <algorithm>
+
 #include "platform/surface.h"
 
 std::vector<uint8_t> Region(int left, int top, int right, int bottom) {
@@ -44,4 +46,19 @@ std::vector<bool> BoldTextMask(std::string_view text, int x, int y, int multipli
   SetUserCharSize(multiplierX, divisorX, multiplierY, divisorY);
   DrawTextAt(x, y, text);
   return ColourMask(White, rect);
+}
+
+Extent ExtentOf(int colour, Rect rect) {
+  Extent e;
+  for (int y = rect.top; y <= rect.bottom; ++y) {
+    for (int x = rect.left; x <= rect.right; ++x) {
+      if (PixelAt(x, y) != colour) continue;
+      e.left = std::min(e.left, x);
+      e.right = std::max(e.right, x);
+      e.top = std::min(e.top, y);
+      e.bottom = std::max(e.bottom, y);
+      ++e.pixels;
+    }
+  }
+  return e;
 }

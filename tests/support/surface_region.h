@@ -24,3 +24,10 @@ std::vector<bool> ColourMask(int colour, Rect rect);
 // given scaling with its top-left corner at (x, y). The surface is cleared.
 std::vector<bool> BoldTextMask(std::string_view text, int x, int y, int multiplierX, int divisorX,
                                int multiplierY, int divisorY, Rect rect);
+
+// The bounding box of the pixels of one colour, and how many there are.
+struct Extent {
+  int left = ScreenWidth, top = ScreenHeight, right = -1, bottom = -1;
+  int pixels = 0;
+};
+Extent ExtentOf(int colour, Rect rect = {0, 0, ScreenWidth - 1, ScreenHeight - 1});

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program in a real window, each case under a private X server.
 #   window_test.sh CASE
-# CASE: title | close | sigterm | sigint | no-display | fresh-well | results | sigterm-game
+# CASE: title | no-display | fresh-well | results | close-HOW-PHASE
+#   HOW: term | int | window (SIGTERM, SIGINT, or the window's close request)
+#   PHASE: title | name | game | results
 # QUADRON_BIN names the program, QUADRON_SNAPSHOT the headless snapshot tool.
 set -u
 set -m  # background jobs keep the default action for SIGINT, as under a terminal
@@ -31,12 +33,13 @@ start_x() {
 start_game() {
   (cd "$work" && exec "$bin") 2>"$work/stderr" &
   gpid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     wid=$(xdotool search --name '^QUADRON$' 2>/dev/null | head -n 1)
     [ -n "$wid" ] && break
+    kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "the program ended with code $? before its window appeared"; }
     sleep 0.05
   done
-  [ -n "$wid" ] || fail "no window appeared"
+  [ -n "$wid" ] || fail "no window appeared on $DISPLAY"
   sleep 0.5  # the first frame
 }
 
@@ -94,18 +97,6 @@ case "$case_name" in
     xdotool key --window "$wid" Escape
     expect_exit 2 0
     ;;
-  close)
-    start_x
-    start_game
-    /usr/bin/python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
-    expect_exit 2 0
-    ;;
-  sigterm | sigint)
-    start_x
-    start_game
-    kill "-${case_name#sig}" "$gpid"
-    expect_exit 2 0
-    ;;
   fresh-well)
     start_x
     start_game
@@ -151,15 +142,28 @@ case "$case_name" in
     xdotool key --window "$wid" Escape
     expect_exit 3 0
     ;;
-  sigterm-game)
+  close-*)
+    how=$(echo "$case_name" | cut -d- -f2)
+    phase=$(echo "$case_name" | cut -d- -f3)
     start_x
     start_game
-    start_first_game
-    xdotool key --window "$wid" space
-    sleep 0.3
-    kill -TERM "$gpid"
+    case "$phase" in
+      title) ;;
+      name) xdotool key --window "$wid" Return; sleep 0.3; xdotool type --window "$wid" an ;;
+      game) start_first_game; xdotool key --window "$wid" space; sleep 0.3 ;;
+      results) start_first_game; xdotool key --window "$wid" space x; sleep 0.3 ;;
+      *) fail "unknown phase $phase" ;;
+    esac
+    case "$how" in
+      term) kill -TERM "$gpid" ;;
+      int) kill -INT "$gpid" ;;
+      window) /usr/bin/python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close" ;;
+      *) fail "unknown way to close: $how" ;;
+    esac
     expect_exit 2 0
-    [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
+    if [ "$phase" = game ] || [ "$phase" = results ]; then
+      [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
+    fi
     ;;
   no-display)
     (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$bin") >"$work/stdout" 2>"$work/stderr" &

@@ -1,0 +1,3 @@
+#pragma once
+// All game state back to zero, as when the program starts.
+void ResetGameState();
