@@ -38,6 +38,10 @@ struct LineCase {
   int pixels;  // how many are drawn
 };
 
+void PrintTo(const LineCase& l, std::ostream* out) {
+  *out << "(" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ")";
+}
+
 class LineEnds : public Drawing, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineEnds, DrawsBothEndPointsAndNothingElseOutside) {

@@ -50,6 +50,9 @@ struct ClearCase {
   int points;
 };
 
+// Named by its label in test listings.
+void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.name; }
+
 class LineClearing : public GameTest, public ::testing::WithParamInterface<ClearCase> {
  protected:
   void SetUp() override {

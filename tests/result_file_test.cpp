@@ -81,6 +81,9 @@ struct RankingCase {
   Entry fallen;  // in slot 10 afterwards, under the player's name
 };
 
+// Named by its label in test listings.
+void PrintTo(const RankingCase& c, std::ostream* out) { *out << c.name; }
+
 class Ranking : public ResultFileTest, public ::testing::WithParamInterface<RankingCase> {};
 
 TEST_P(Ranking, EntersTheResultUnderThePlayersNameOncePerName) {

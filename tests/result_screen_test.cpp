@@ -116,6 +116,9 @@ struct NameCase {
   std::optional<std::string> name;  // nothing: the program ends with code 0
 };
 
+// Named by its label in test listings.
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
 class NameEntry : public ResultScreens, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NameEntry, TakesTheNameOrEndsTheProgram) {
@@ -251,6 +254,8 @@ struct FileCase {
   std::vector<uint8_t> contents;
   std::vector<std::vector<std::string>> rows;  // the rows shown, from the top
 };
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.label; }
 
 class DamagedFiles : public ResultScreens, public ::testing::WithParamInterface<FileCase> {};
 
