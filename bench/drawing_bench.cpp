@@ -14,38 +14,17 @@
 #include "game/game_state.h"
 #include "game/init_game.h"
 #include "game/main_loop.h"
-#include "game/piece_placement.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "results/result_table.h"
 #include "screen/cell_renderer.h"
+#include "tests/support/game_reset.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// All game state back to zero, as when the program starts.
-void ResetGameState() {
-  Board = BoardGrid{};
-  BoardWidth = BoardHeight = OriginX = OriginY = CellWidth = CellHeight = 0;
-  PieceTypeCount = OrientationCount = 0;
-  PieceShapes = {};
-  PieceColours = {};
-  NewPiece = ActivePiece = CandidatePiece = PreviewPiece = PieceState{};
-  NextType = NextOrientation = 0;
-  Score = 0;
-  GravityDelay = 0;
-  GameStartSeconds = 0;
-  NameEntryState = 0;
-  PieceFits = false;
-  KeyCode = 0;
-  GravityReference = 0;
-  CellLook = 0;
-  ResultTable = {};
-  SavedPlayerName = {};
-}
 
 // A fresh headless run with the game's own start-up done: screen, fonts, geometry.
 void StartGame() {
