@@ -9,6 +9,7 @@
 
 #include "game/game_state.h"
 #include "game/main_loop.h"
+#include "game/piece_placement.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
@@ -135,7 +136,7 @@ TEST_F(MainLoopRun, AnIntervalLastsAboutTheDelayPlusAHundredth) {
   }
 }
 
-TEST_F(MainLoopRun, SidewaysMovesDoNotPostponeTheNextDrop) {
+TEST_F(MainLoopRun, MovesAndTurnsDoNotPostponeTheNextDrop) {
   const auto undisturbed = RunTo(ScriptToFirstGame() + 3s);
   const auto firstDrop = FirstChange(undisturbed, 0ms)->at;
 
@@ -145,7 +146,9 @@ TEST_F(MainLoopRun, SidewaysMovesDoNotPostponeTheNextDrop) {
   const VirtualTime start = ScriptToFirstGame();
   headless::ExtendedKeyAt(start + 300ms, ScanCode::Left);
   headless::ExtendedKeyAt(start + 400ms, ScanCode::Left);
+  headless::ExtendedKeyAt(start + 500ms, ScanCode::Up);
   const auto moved = RunTo(start + 3s);
+  EXPECT_NE(moved.back().active.orientation, undisturbed.back().active.orientation);
   const auto firstMove = FirstChange(moved, 0ms);
   ASSERT_TRUE(firstMove);
   EXPECT_EQ(firstMove->active.column, 4);
@@ -268,13 +271,37 @@ TEST_F(MainLoopRun, EscAndXEndTheGameAndANewOneBegins) {
 
 TEST_F(MainLoopRun, AGameEndsWhenTheEntryIsBlocked) {
   const VirtualTime start = ScriptToFirstGame();
-  for (int i = 0; i < 60; ++i) headless::KeyAt(start + 100ms * (i + 1), ' ');
-  const auto moments = RunTo(start + 6100ms);
-  // Pieces stack up in the middle until one has no room; a fresh well follows.
-  int games = 1;
-  for (size_t i = 1; i < moments.size(); ++i) games += moments[i].score < moments[i - 1].score;
-  EXPECT_GE(games, 2);
-  for (const Moment& m : moments) EXPECT_LE(m.score, 32767);
+  for (int i = 0; i < 40; ++i) headless::KeyAt(start + 100ms * (i + 1), ' ');
+  // The first wait after the game: the result screen's pause.
+  std::optional<PieceState> blocked;
+  std::optional<PieceState> preview;
+  bool previewShown = false;
+  bool blockedFits = true;
+  PieceState next{};
+  headless::SetWaitObserver([&] {
+    if (blocked || ActivePiece.type == 0 || PixelAt(0, 15) == Black) return;
+    blocked = NewPiece;
+    CandidatePiece = NewPiece;
+    CandidateFits();
+    blockedFits = PieceFits;
+    next = {NextType, NextOrientation, 0, 0};
+    preview = PreviewPiece;
+    const ShapeText& shape = PieceShapes[PreviewPiece.type][PreviewPiece.orientation];
+    previewShown = true;
+    for (size_t k = 0; k < 4; ++k) {
+      const int c = PreviewPiece.column + shape[2 * k] - '0';
+      const int r = PreviewPiece.row + shape[2 * k + 1] - '0';
+      previewShown = previewShown && Board[c][r] == PieceColours[PreviewPiece.type];
+    }
+  });
+  headless::StopAt(start + 4100ms);
+  EXPECT_EQ(headless::Run([] { MainLoop(); }), headless::Stopped);
+  ASSERT_TRUE(blocked) << "pieces stacked up without ending the game";
+  EXPECT_FALSE(blockedFits);  // the piece that had no room
+  // The successor was chosen and shown before the entry was found blocked.
+  EXPECT_EQ(preview->type, next.type);
+  EXPECT_EQ(preview->orientation, next.orientation);
+  EXPECT_TRUE(previewShown);
 }
 
 }  // namespace

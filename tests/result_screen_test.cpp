@@ -57,8 +57,6 @@ int16_t ScoreIn(const std::vector<uint8_t>& file, int record) {
   return static_cast<int16_t>(file[at + 9] | file[at + 10] << 8);
 }
 
-Rect RowRect(int i) { return {0, 40 * i - 20, 639, 40 * i + 20}; }
-
 class ResultScreens : public GameTest {
  protected:
   void SetUp() override {
@@ -76,18 +74,6 @@ class ResultScreens : public GameTest {
     return headless::Run([] { MainLoop(); });
   }
 
-  // Row i of the table as the screen should show it, in the table style.
-  static std::vector<bool> RowTexts(int i, const std::vector<std::string>& texts) {
-    const int y = 40 * i - 20;
-    ClearScreen();
-    SetColour(White);
-    SelectTextStyle(Font::Bold, 1);
-    SetUserCharSize(8, 19, 1, 2);
-    const int xs[] = {40, 270, 400, 540};
-    for (size_t t = 0; t < texts.size(); ++t) DrawTextAt(xs[t], y, texts[t]);
-    return ColourMask(White, RowRect(i));
-  }
-
   std::optional<ScratchDirectory> directory_;
 };
 
@@ -96,7 +82,7 @@ TEST_F(ResultScreens, TheFirstStartWritesTheDefaultTableAndShowsIt) {
   ASSERT_EQ(RunTo(500ms), headless::Stopped);  // waiting for the name
   EXPECT_EQ(fs::file_size(ResultFileName), 189u);
   std::vector<std::vector<bool>> rows;
-  for (int i = 1; i <= 9; ++i) rows.push_back(ColourMask(Yellow, RowRect(i)));
+  for (int i = 1; i <= 9; ++i) rows.push_back(ColourMask(Yellow, TableRowRect(i)));
   const std::vector<bool> prompt = ColourMask(White, {0, 420, 639, 479});
   EXPECT_EQ(PixelAt(0, 15), Blue);
   EXPECT_EQ(PixelAt(639, 385), Blue);
@@ -104,7 +90,7 @@ TEST_F(ResultScreens, TheFirstStartWritesTheDefaultTableAndShowsIt) {
   EXPECT_EQ(PixelAt(0, 386), Black);
   for (int i = 1; i <= 9; ++i) {
     EXPECT_EQ(rows[static_cast<size_t>(i - 1)],
-              RowTexts(i, {"Player " + std::to_string(i), "0", "2012.01.01", "12.00"}))
+              TableRowMask(i, {"Player " + std::to_string(i), "0", "2012.01.01", "12.00"}))
         << "row " << i;
   }
   EXPECT_EQ(prompt, BoldTextMask("Your name: ", 40, 420, 2, 3, 1, 2, {0, 420, 639, 479}));
@@ -190,8 +176,8 @@ TEST_F(ResultScreens, ThePlayersRowIsHighlightedInYellowWithBlackText) {
   EXPECT_EQ(PixelAt(639, 145), Yellow);
   EXPECT_EQ(PixelAt(0, 146), Blue);
   EXPECT_EQ(PixelAt(0, 60), Blue);  // "Ann" is somebody else
-  const std::vector<bool> black = ColourMask(Black, RowRect(3));
-  EXPECT_EQ(black, RowTexts(3, {"ann", "70", "2019.03.04", "09.05"}));
+  const std::vector<bool> black = ColourMask(Black, TableRowRect(3));
+  EXPECT_EQ(black, TableRowMask(3, {"ann", "70", "2019.03.04", "09.05"}));
 }
 
 TEST_F(ResultScreens, WholeRunThroughTwoGames) {
@@ -266,9 +252,9 @@ TEST_P(DamagedFiles, AreReadAsFarAsTheyGoAndWrittenBackWhole) {
   headless::TypeAt(0ms, "zed\r");
   RunTo(500ms);
   std::vector<std::vector<bool>> shown;
-  for (size_t i = 1; i <= c.rows.size(); ++i) shown.push_back(ColourMask(Yellow, RowRect(static_cast<int>(i))));
+  for (size_t i = 1; i <= c.rows.size(); ++i) shown.push_back(ColourMask(Yellow, TableRowRect(static_cast<int>(i))));
   for (size_t i = 1; i <= c.rows.size(); ++i) {
-    EXPECT_EQ(shown[i - 1], RowTexts(static_cast<int>(i), c.rows[i - 1])) << c.label << " row " << i;
+    EXPECT_EQ(shown[i - 1], TableRowMask(static_cast<int>(i), c.rows[i - 1])) << c.label << " row " << i;
   }
   // A game that scores nothing still writes the table back: nine whole records.
   headless::Reset();

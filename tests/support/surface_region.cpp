@@ -62,3 +62,15 @@ Extent ExtentOf(int colour, Rect rect) {
   }
   return e;
 }
+
+Rect TableRowRect(int row) { return {0, 40 * row - 20, ScreenWidth - 1, 40 * row + 20}; }
+
+std::vector<bool> TableRowMask(int row, const std::vector<std::string>& texts) {
+  constexpr int Columns[] = {40, 270, 400, 540};
+  ClearScreen();
+  SetColour(White);
+  SelectTextStyle(Font::Bold, 1);
+  SetUserCharSize(8, 19, 1, 2);
+  for (size_t t = 0; t < texts.size() && t < 4; ++t) DrawTextAt(Columns[t], 40 * row - 20, texts[t]);
+  return ColourMask(White, TableRowRect(row));
+}

@@ -2,6 +2,7 @@
 // Parts of the surface, to compare what a routine drew with what it should have.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,11 @@ std::vector<bool> ColourMask(int colour, Rect rect);
 // given scaling with its top-left corner at (x, y). The surface is cleared.
 std::vector<bool> BoldTextMask(std::string_view text, int x, int y, int multiplierX, int divisorX,
                                int multiplierY, int divisorY, Rect rect);
+
+// Which pixels of result table row i (1..9) its texts alone light: name, score,
+// date and time, as far as given, in the table's style. The surface is cleared.
+std::vector<bool> TableRowMask(int row, const std::vector<std::string>& texts);
+Rect TableRowRect(int row);
 
 // The bounding box of the pixels of one colour, and how many there are.
 struct Extent {
