@@ -14,7 +14,6 @@ constexpr int PointsPerRow = 10;
 constexpr int NameWidthDivisor = 3;  // the name is drawn narrower than the score
 constexpr int ScoreWidthDivisor = 2;
 
-
 bool RowIsFull(int row) {
   for (int column = 1; column <= BoardWidth - 1; ++column) {
     if (Board[column][row] == 0) return false;

@@ -1,9 +1,9 @@
 #pragma once
-
-#include <string_view>
 // The area right of the well where the clock, the player's name and the score stand,
 // one above the other, each in a band of its own that is erased before its text is
 // drawn. Neighbouring bands share their edge line; no text reaches it.
+
+#include <string_view>
 
 constexpr int ClockTextY = 350;
 constexpr int NameTextY = 380;
