@@ -90,7 +90,7 @@ void ResultTableTextBench(benchmark::State& state) {
   }};
   SetColour(Yellow);
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(8, 19, 1, 2);
+  SetTextScale(8, 19, 1, 2);
   for (auto _ : state) {
     for (int i = 1; i <= StoredResults; ++i) {
       const Row& row = Rows[static_cast<size_t>(i - 1)];

@@ -51,9 +51,9 @@ void DrawLine(int x1, int y1, int x2, int y2);
 void MoveTo(int x, int y);
 
 // Text is always horizontal and placed by its top-left corner. A style's size n
-// scales the font's design size by n/1 until SetUserCharSize replaces the scaling.
+// scales the font's design size by n/1 until SetTextScale replaces the scaling.
 void SelectTextStyle(Font font, int size);
-void SetUserCharSize(int multiplierX, int divisorX, int multiplierY, int divisorY);
+void SetTextScale(int multiplierX, int divisorX, int multiplierY, int divisorY);
 // Draws at the current position and moves it to the end of the text.
 void DrawText(std::string_view text);
 // Draws with its top-left corner at (x, y); the current position stays.

@@ -1,5 +1,5 @@
 // Text in the built-in stroked fonts: every glyph is a few strokes, drawn as lines in
-// the current colour and scaled by the user character size.
+// the current colour and scaled by the text scale.
 
 #include <algorithm>
 #include <array>
@@ -127,10 +127,10 @@ void MakeFontKnown(Font font) {
 void SelectTextStyle(Font font, int size) {
   Drawing.font = font;
   const int scale = std::clamp(size, 1, platform::LargestMultiplier);
-  SetUserCharSize(scale, 1, scale, 1);
+  SetTextScale(scale, 1, scale, 1);
 }
 
-void SetUserCharSize(int multiplierX, int divisorX, int multiplierY, int divisorY) {
+void SetTextScale(int multiplierX, int divisorX, int multiplierY, int divisorY) {
   Drawing.multiplierX = platform::SaneMultiplier(multiplierX);
   Drawing.divisorX = platform::SaneDivisor(divisorX);
   Drawing.multiplierY = platform::SaneMultiplier(multiplierY);

@@ -38,8 +38,8 @@ void LinesAcross(int top, int bottom) {
   for (int y = top; y <= bottom; ++y) DrawLine(0, y, ScreenWidth - 1, y);
 }
 
-void UseTableTextSize() { SetUserCharSize(8, 19, 1, 2); }
-void UsePromptTextSize() { SetUserCharSize(2, 3, 1, 2); }
+void UseTableTextSize() { SetTextScale(8, 19, 1, 2); }
+void UsePromptTextSize() { SetTextScale(2, 3, 1, 2); }
 
 // Decimal, with a 0 in front of a single character: 7 gives 07, -5 stays -5.
 std::string TwoDigits(int value) {

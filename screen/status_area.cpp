@@ -17,6 +17,6 @@ void DrawStatusText(int y, int widthDivisor, std::string_view text) {
   SetColour(White);
   MoveTo(StatusTextX, y);
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, widthDivisor, 1, 2);
+  SetTextScale(1, widthDivisor, 1, 2);
   DrawText(text);
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int TitleX = 30;
 constexpr int TitleY = 50;
-constexpr int TitleStyleSize = 10;  // replaced at once by the user size below
+constexpr int TitleStyleSize = 10;  // replaced at once by the text scale below
 constexpr int PromptX = 460;
 constexpr int PromptY = 440;
 constexpr uint8_t FirstPrintableCode = 32;
@@ -19,13 +19,13 @@ constexpr uint8_t FirstPrintableCode = 32;
 void TitleScreen() {
   ClearScreen();
   SelectTextStyle(Font::TriplexScript, TitleStyleSize);
-  SetUserCharSize(40, 10, 8, 1);
+  SetTextScale(40, 10, 8, 1);
   SetColour(Yellow);
   MoveTo(TitleX, TitleY);
   DrawText("QUADRON");
   MoveTo(PromptX, PromptY);
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 2, 1, 2);
+  SetTextScale(1, 2, 1, 2);
   DrawText("Press any key");
   NameEntryState = 1;
 

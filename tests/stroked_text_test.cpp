@@ -88,14 +88,14 @@ TEST_F(StrokedText, BoldCapitalsAreFortyUnitsTallStarting19UnitsDown) {
     const Ink full = InkOf(text, 100, 100);
     EXPECT_EQ(full.top, 100 + 19) << capital;
     EXPECT_EQ(full.Height(), 40) << capital;
-    SetUserCharSize(1, 2, 1, 2);
+    SetTextScale(1, 2, 1, 2);
     EXPECT_EQ(InkOf(text, 100, 100).Height(), 20) << capital;
   }
 }
 
 TEST_F(StrokedText, PressAnyKeyIsAbout173PixelsWideAtHalfSize) {
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 2, 1, 2);
+  SetTextScale(1, 2, 1, 2);
   const int width = TextWidth("Press any key");
   EXPECT_GE(width, 170);
   EXPECT_LE(width, 176);
@@ -144,7 +144,7 @@ TEST_F(StrokedText, BoldLettersDigitsAndTimePunctuationStayInRows9To37) {
   constexpr int Top = 100;
   SelectTextStyle(Font::Bold, 1);
   for (const WidthScaling width : {WidthScaling{1, 2}, WidthScaling{1, 3}, WidthScaling{8, 19}}) {
-    SetUserCharSize(width.multiplier, width.divisor, 1, 2);
+    SetTextScale(width.multiplier, width.divisor, 1, 2);
     for (const char c : BandCharacters) {
       const Ink ink = InkOf(std::string(1, c), 50, Top);
       ASSERT_GT(ink.pixels, 0) << c;
@@ -179,7 +179,7 @@ Ink TitleInkFromFontData(std::string_view word, int x, int y) {
 
 TEST_F(StrokedText, TitleWordLiesWhollyOnTheScreenAboveRow440) {
   SelectTextStyle(Font::TriplexScript, 4);
-  SetUserCharSize(40, 10, 8, 1);
+  SetTextScale(40, 10, 8, 1);
   const Ink expected = TitleInkFromFontData("QUADRON", 30, 50);
   EXPECT_EQ(expected.left, 30);
   EXPECT_LT(expected.right, ScreenWidth);
@@ -213,7 +213,7 @@ TEST_F(StrokedText, TextIsDrawnInTheCurrentColourOnly) {
 
 TEST_F(StrokedText, DrawTextStartsAtTheCurrentPositionAndMovesByItsWidth) {
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 3, 1, 2);
+  SetTextScale(1, 3, 1, 2);
   ClearScreen();
   DrawTextAt(100, 200, "Lines");
   DrawTextAt(100 + TextWidth("Lines"), 200, "12");
@@ -251,7 +251,7 @@ TEST_F(StrokedText, LongTextWidthIsItsDesignWidthScaledOnce) {
     const int designWidth = TextWidth(longText);
     for (const WidthScaling scaling :
          {WidthScaling{1, 2}, WidthScaling{1, 3}, WidthScaling{8, 19}, WidthScaling{40, 10}}) {
-      SetUserCharSize(scaling.multiplier, scaling.divisor, 1, 1);
+      SetTextScale(scaling.multiplier, scaling.divisor, 1, 1);
       const int exactTwice = 2 * designWidth * scaling.multiplier;  // in 1/(2 divisor) pixels
       EXPECT_LE(std::abs(2 * scaling.divisor * TextWidth(longText) - exactTwice), scaling.divisor)
           << static_cast<int>(font) << " " << scaling.multiplier << "/" << scaling.divisor;
@@ -272,17 +272,17 @@ TEST_F(StrokedText, InkLeftOfAGlyphsBoundScalesLikeAnyOther) {
   ASSERT_LT(leftmost, 0);
   ASSERT_EQ(leftmost % 2, 0);  // so that half of it is exact
   SelectTextStyle(Font::TriplexScript, 1);
-  SetUserCharSize(1, 2, 1, 2);
+  SetTextScale(1, 2, 1, 2);
   EXPECT_EQ(InkOf("N", 100, 100).left, 100 + leftmost / 2);
 }
 
 TEST_F(StrokedText, NonsenseSizesAreClampedToDrawableOnes) {
   SelectTextStyle(Font::Bold, 1);
   const int width = TextWidth("Score");
-  SetUserCharSize(1, 0, 1, -4);  // divisors below 1 count as 1
+  SetTextScale(1, 0, 1, -4);  // divisors below 1 count as 1
   EXPECT_EQ(TextWidth("Score"), width);
   EXPECT_GT(InkOf("Score", 10, 10).pixels, 0);
-  SetUserCharSize(-3, 1, 1, 1);  // no mirrored text
+  SetTextScale(-3, 1, 1, 1);  // no mirrored text
   EXPECT_EQ(TextWidth("Score"), 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F(StrokedText, NonsenseSizesAreClampedToDrawableOnes) {
 
 TEST_F(StrokedText, BytesWithoutAGlyphAdvanceLikeASpaceAndDrawNothing) {
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 2, 1, 2);
+  SetTextScale(1, 2, 1, 2);
   const std::vector<uint8_t> withSpace = SurfaceOf("A B", 10, 10);
   const int spaceWidth = TextWidth("A B");
   for (const int code : {0x00, 0x01, 0x0D, 0x1F, 0x7F, 155, 176, 219, 225, 255}) {
@@ -306,7 +306,7 @@ TEST_F(StrokedText, AccentedLettersDrawAsTheirBaseLetters) {
     char base;
   };
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(1, 2, 1, 2);
+  SetTextScale(1, 2, 1, 2);
   for (const Accented letter : {Accented{128, 'C'}, Accented{129, 'u'}, Accented{130, 'e'},
                                 Accented{142, 'A'}, Accented{148, 'o'}, Accented{154, 'U'},
                                 Accented{160, 'a'}, Accented{164, 'n'}, Accented{165, 'N'}}) {

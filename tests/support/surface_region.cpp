@@ -17,7 +17,7 @@ std::vector<uint8_t> BoldTextAlone(std::string_view text, int x, int y, int mult
   ClearScreen();
   SetColour(White);
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(multiplierX, divisorX, 1, 2);
+  SetTextScale(multiplierX, divisorX, 1, 2);
   DrawTextAt(x, y, text);
   return Region(left, top, right, bottom);
 }
@@ -43,7 +43,7 @@ std::vector<bool> BoldTextMask(std::string_view text, int x, int y, int multipli
   ClearScreen();
   SetColour(White);
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(multiplierX, divisorX, multiplierY, divisorY);
+  SetTextScale(multiplierX, divisorX, multiplierY, divisorY);
   DrawTextAt(x, y, text);
   return ColourMask(White, rect);
 }
@@ -70,7 +70,7 @@ std::vector<bool> TableRowMask(int row, const std::vector<std::string>& texts) {
   ClearScreen();
   SetColour(White);
   SelectTextStyle(Font::Bold, 1);
-  SetUserCharSize(8, 19, 1, 2);
+  SetTextScale(8, 19, 1, 2);
   for (size_t t = 0; t < texts.size() && t < 4; ++t) DrawTextAt(Columns[t], 40 * row - 20, texts[t]);
   return ColourMask(White, TableRowRect(row));
 }
