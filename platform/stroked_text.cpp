@@ -30,32 +30,28 @@ const FontData* CurrentFont() {
   return IsKnown(Drawing.font) ? fonts::DataOf(Drawing.font) : nullptr;
 }
 
-// Code page 437's accented Latin letters are drawn as their base letters; the
-// ligatures ae and AE among them as a and A.
-constexpr int AccentedRunOneStart = 128;
-constexpr std::string_view AccentedRunOneBases = "CueaaaaceeeiiiAAEaAooouuyOU";  // 128..154
-constexpr int AccentedRunTwoStart = 160;
-constexpr std::string_view AccentedRunTwoBases = "aiounN";  // 160..165
+// The character whose glyph a byte draws: the fonts have a glyph for every byte from
+// the space up; control codes draw as the space (nothing, and as wide).
+int CharacterOf(char byte) {
+  const int code = static_cast<uint8_t>(byte);
+  return code < fonts::FirstCharacter ? ' ' : code;
+}
 
-// The character whose glyph each byte draws. Bytes without a glyph take the space:
-// they draw nothing and advance as far as a space does.
-constexpr std::array<uint8_t, 256> DrawnAs = [] {
-  std::array<uint8_t, 256> drawnAs{};
-  drawnAs.fill(' ');
-  for (int c = fonts::FirstCharacter; c <= fonts::LastCharacter; ++c) {
-    drawnAs[c] = static_cast<uint8_t>(c);
+// Calls visit(glyph, pen) for each glyph of a text, the pen in design units from the
+// text's start, and returns the pen's position after the last one.
+template <typename Visit>
+int WalkGlyphs(const FontData& font, std::string_view text, Visit visit) {
+  int pen = 0;
+  int previous = -1;
+  for (const char byte : text) {
+    const int character = CharacterOf(byte);
+    if (previous >= 0) pen += font.KerningOf(previous, character);
+    const Glyph& glyph = font.GlyphOf(character);
+    visit(glyph, pen);
+    pen += glyph.advance;
+    previous = character;
   }
-  for (size_t i = 0; i < AccentedRunOneBases.size(); ++i) {
-    drawnAs[AccentedRunOneStart + i] = static_cast<uint8_t>(AccentedRunOneBases[i]);
-  }
-  for (size_t i = 0; i < AccentedRunTwoBases.size(); ++i) {
-    drawnAs[AccentedRunTwoStart + i] = static_cast<uint8_t>(AccentedRunTwoBases[i]);
-  }
-  return drawnAs;
-}();
-
-const Glyph& GlyphOf(const FontData& font, char byte) {
-  return font.GlyphOf(DrawnAs[static_cast<uint8_t>(byte)]);
+  return pen;
 }
 
 // v * m / d rounded half up; floors, so negative v round the same way.
@@ -71,9 +67,7 @@ int ScaleX(int designX) { return ScaleRound(designX, Drawing.multiplierX, Drawin
 int ScaleY(int designY) { return ScaleRound(designY, Drawing.multiplierY, Drawing.divisorY); }
 
 int DesignWidth(const FontData& font, std::string_view text) {
-  int width = 0;
-  for (const char byte : text) width += GlyphOf(font, byte).advance;
-  return width;
+  return WalkGlyphs(font, text, [](const Glyph&, int) {});
 }
 
 struct Pixel {
@@ -97,14 +91,11 @@ void DrawStroke(std::span<const Point> points, int x, int y, int pen) {
 }
 
 void DrawGlyphs(const FontData& font, int x, int y, std::string_view text) {
-  int pen = 0;
-  for (const char byte : text) {
-    const Glyph& glyph = GlyphOf(font, byte);
+  WalkGlyphs(font, text, [&](const Glyph& glyph, int pen) {
     for (const fonts::Stroke& stroke : font.StrokesOf(glyph)) {
       DrawStroke(font.PointsOf(stroke), x, y, pen);
     }
-    pen += glyph.advance;
-  }
+  });
 }
 
 // Sizes beyond these would only draw far off the screen.

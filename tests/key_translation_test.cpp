@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,39 @@ TEST(KeyTranslation, AltEnterSwitchesFullScreenAndIsNoKey) {
   const TranslatedKeys keys = TranslateKeyPress("Return", {.alt = true});
   EXPECT_TRUE(keys.codes.empty());
   EXPECT_TRUE(keys.switchesFullScreen);
+}
+
+// Alt with a key that types a character is that key's Alt combination, 0 and a scan
+// code by the key's place, unless the layout made the key type a character of its own.
+TEST(KeyTranslation, AltWithACharacterKeyIsAKeyWithoutACharacter) {
+  struct AltCase {
+    std::string key;
+    uint8_t scanCode;
+  };
+  const std::vector<AltCase> cases = {
+      {"Q", 16}, {"P", 25}, {"A", 30}, {"L", 38}, {"Z", 44}, {"X", 45}, {"M", 50},
+      {"1", 120}, {"9", 128}, {"0", 129}, {"-", 130}, {"=", 131}, {",", 51}, {"/", 53},
+  };
+  for (const AltCase& c : cases) {
+    const TranslatedKeys keys = TranslateKeyPress(c.key, {.alt = true});
+    EXPECT_TRUE(keys.codes.empty()) << c.key;  // nothing until its text is known
+    ASSERT_TRUE(keys.altKey) << c.key;
+    const Codes combination = {0, c.scanCode};
+    EXPECT_EQ(SettleAltKey(*keys.altKey, "").codes, combination) << c.key << " typing nothing";
+    std::string typed = c.key;
+    EXPECT_EQ(SettleAltKey(*keys.altKey, typed).codes, combination) << c.key << " typing itself";
+    for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(SettleAltKey(*keys.altKey, typed).codes, combination) << c.key << " typing itself";
+  }
+  // A second shift: the key types '@' or 'é' of its own, which is what arrives.
+  const TranslatedKeys q = TranslateKeyPress("Q", {.alt = true});
+  ASSERT_TRUE(q.altKey);
+  EXPECT_EQ(SettleAltKey(*q.altKey, "@").codes, Codes{'@'});
+  EXPECT_EQ(SettleAltKey(*q.altKey, "\xC3\xA9").codes, Codes{130});
+  // Ctrl with Alt, and Alt with keys that type nothing, are as before.
+  EXPECT_FALSE(TranslateKeyPress("X", {.ctrl = true, .alt = true}).altKey);
+  EXPECT_EQ(TranslateKeyPress("Left", {.alt = true}).codes, (Codes{0, 75}));
+  EXPECT_FALSE(TranslateKeyPress("X").altKey);
 }
 
 TEST(KeyTranslation, TypedText) {

@@ -1,5 +1,5 @@
 // Text in the built-in stroked fonts: design sizes, placement, the bands the game's
-// screens leave for text, and the bytes without glyphs of their own.
+// screens leave for text, kerning, and the characters of code page 437.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fonts.h"
@@ -109,7 +110,7 @@ TEST_F(StrokedText, TriplexScriptCapitalsAre21UnitsTallAnd16To30Wide) {
   SelectTextStyle(Font::TriplexScript, 1);
   for (const char capital : Capitals) {
     const std::string text(1, capital);
-    if (capital != 'J') {  // J descends below the line
+    if (capital != 'J' && capital != 'Q') {  // J and the Q's tail descend below the line
       EXPECT_EQ(InkOf(text, 100, 100).Height(), 21) << capital;
     }
     EXPECT_GE(TextWidth(text), 16) << capital;
@@ -137,17 +138,21 @@ struct WidthScaling {
 };
 
 // Names, scores and times drawn in Bold at height 1/2 keep to rows 9..37 of their line,
-// at every width the game draws them.
-TEST_F(StrokedText, BoldLettersDigitsAndTimePunctuationStayInRows9To37) {
-  constexpr std::string_view BandCharacters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.:-";
+// at every width the game draws them: a name may hold any character from the space up,
+// brackets and accented capitals as well as letters and digits.
+TEST_F(StrokedText, EveryBoldCharacterStaysInRows9To37) {
+  constexpr std::string_view MustDraw =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.:-()[]{}|/#$";
   constexpr int Top = 100;
   SelectTextStyle(Font::Bold, 1);
   for (const WidthScaling width : {WidthScaling{1, 2}, WidthScaling{1, 3}, WidthScaling{8, 19}}) {
     SetTextScale(width.multiplier, width.divisor, 1, 2);
-    for (const char c : BandCharacters) {
-      const Ink ink = InkOf(std::string(1, c), 50, Top);
-      ASSERT_GT(ink.pixels, 0) << c;
+    for (int c = platform::fonts::FirstCharacter; c <= platform::fonts::LastCharacter; ++c) {
+      const Ink ink = InkOf(Byte(c), 50, Top);
+      if (MustDraw.find(static_cast<char>(c)) != std::string_view::npos) {
+        ASSERT_GT(ink.pixels, 0) << c;
+      }
+      if (ink.pixels == 0) continue;
       EXPECT_GE(ink.top, Top + 9) << c << " at " << width.multiplier << "/" << width.divisor;
       EXPECT_LE(ink.bottom, Top + 37) << c << " at " << width.multiplier << "/" << width.divisor;
     }
@@ -155,14 +160,17 @@ TEST_F(StrokedText, BoldLettersDigitsAndTimePunctuationStayInRows9To37) {
 }
 
 // The title's ink, from the font data, at 40/10 by 8/1: both scalings are whole
-// numbers, so every point lands exactly on its scaled design position.
+// numbers, so every point lands exactly on its scaled design position. The pen moves
+// by each glyph's advance and by the kerning of each pair of capitals.
 Ink TitleInkFromFontData(std::string_view word, int x, int y) {
   constexpr int ScaleX = 4;
   constexpr int ScaleY = 8;
   const platform::fonts::FontData& font = platform::fonts::TriplexScriptFont;
   Ink ink;
   int pen = 0;
-  for (const char c : word) {
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if (i > 0) pen += font.KerningOf(word[i - 1], c);
     const platform::fonts::Glyph& glyph = font.GlyphOf(c);
     for (const platform::fonts::Stroke& stroke : font.StrokesOf(glyph)) {
       for (const platform::fonts::Point point : font.PointsOf(stroke)) {
@@ -181,7 +189,8 @@ TEST_F(StrokedText, TitleWordLiesWhollyOnTheScreenAboveRow440) {
   SelectTextStyle(Font::TriplexScript, 4);
   SetTextScale(40, 10, 8, 1);
   const Ink expected = TitleInkFromFontData("QUADRON", 30, 50);
-  EXPECT_EQ(expected.left, 30);
+  EXPECT_GE(expected.left, 30);
+  EXPECT_LE(expected.left, 30 + 4);  // bearings trimmed to one design unit
   EXPECT_LT(expected.right, ScreenWidth);
   EXPECT_GE(expected.top, 50);
   EXPECT_LT(expected.bottom, 440);
@@ -288,30 +297,146 @@ TEST_F(StrokedText, NonsenseSizesAreClampedToDrawableOnes) {
 
 // --- Bytes ---
 
+// Control codes, and the characters of code page 437 that have no picture (box
+// drawing, blocks, a few signs), take the space's place.
 TEST_F(StrokedText, BytesWithoutAGlyphAdvanceLikeASpaceAndDrawNothing) {
   SelectTextStyle(Font::Bold, 1);
   SetTextScale(1, 2, 1, 2);
   const std::vector<uint8_t> withSpace = SurfaceOf("A B", 10, 10);
   const int spaceWidth = TextWidth("A B");
-  for (const int code : {0x00, 0x01, 0x0D, 0x1F, 0x7F, 155, 176, 219, 225, 255}) {
+  for (const int code : {0x00, 0x01, 0x0D, 0x1F, 0x7F, 156, 176, 196, 219, 244, 254, 255}) {
     const std::string text = "A" + Byte(code) + "B";
     EXPECT_EQ(TextWidth(text), spaceWidth) << code;
     EXPECT_EQ(SurfaceOf(text, 10, 10), withSpace) << code;
   }
 }
 
-TEST_F(StrokedText, AccentedLettersDrawAsTheirBaseLetters) {
-  struct Accented {
-    int code;
-    char base;
-  };
-  SelectTextStyle(Font::Bold, 1);
-  SetTextScale(1, 2, 1, 2);
-  for (const Accented letter : {Accented{128, 'C'}, Accented{129, 'u'}, Accented{130, 'e'},
-                                Accented{142, 'A'}, Accented{148, 'o'}, Accented{154, 'U'},
-                                Accented{160, 'a'}, Accented{164, 'n'}, Accented{165, 'N'}}) {
-    const std::vector<uint8_t> base = SurfaceOf(std::string("M") + letter.base + "x", 10, 10);
-    EXPECT_EQ(SurfaceOf("M" + Byte(letter.code) + "x", 10, 10), base) << letter.code;
+// The letters of code page 437's upper half: Latin letters with accents, the
+// ligatures, the hooked f, the ordinal a and o, the Greek letters and the raised n.
+std::vector<int> CodePage437Letters() {
+  std::vector<int> letters;
+  for (int code = 128; code <= 154; ++code) letters.push_back(code);
+  for (int code = 159; code <= 167; ++code) letters.push_back(code);
+  for (int code = 224; code <= 235; ++code) letters.push_back(code);
+  for (const int code : {237, 238, 252}) letters.push_back(code);
+  return letters;
+}
+
+struct Size {
+  Font font;
+  int multiplierX;
+  int divisorX;
+  int multiplierY;
+  int divisorY;
+};
+
+// Each font at its design size (Small at three times, its design size being tiny),
+// and Bold as names are drawn beside the well.
+constexpr Size LetterSizes[] = {{Font::Small, 3, 1, 3, 1},
+                                {Font::TriplexScript, 1, 1, 1, 1},
+                                {Font::European, 1, 1, 1, 1},
+                                {Font::Bold, 1, 1, 1, 1},
+                                {Font::Bold, 1, 3, 1, 2}};
+
+void UseSize(const Size& size) {
+  SelectTextStyle(size.font, 1);
+  SetTextScale(size.multiplierX, size.divisorX, size.multiplierY, size.divisorY);
+}
+
+// The picture of one character drawn alone; large enough for any glyph at these sizes.
+std::vector<uint8_t> PictureOf(int code) {
+  constexpr int Size = 160;
+  ClearScreen();
+  DrawTextAt(40, 10, Byte(code));
+  std::vector<uint8_t> picture;
+  const auto pixels = SurfacePixels();
+  for (int y = 0; y < Size; ++y) {
+    const auto row = pixels.begin() + y * ScreenWidth;
+    picture.insert(picture.end(), row, row + Size);
+  }
+  return picture;
+}
+
+constexpr int HookedF = 159;
+
+// A player can type these into a name, so each must show, and show as itself: an e
+// with an acute is neither the e nor the e with a grave. (Pairs of ASCII letters are
+// the faces' own business: in Small, l and I are the same stroke.) The script's own
+// f is a hooked f, and serves as one.
+TEST_F(StrokedText, EveryLetterOfCodePage437HasAPictureOfItsOwn) {
+  std::vector<int> asciiLetters;
+  for (int c = 'A'; c <= 'Z'; ++c) asciiLetters.push_back(c);
+  for (int c = 'a'; c <= 'z'; ++c) asciiLetters.push_back(c);
+  for (const Size& size : LetterSizes) {
+    UseSize(size);
+    const std::string where =
+        "font " + std::to_string(static_cast<int>(size.font)) + " at 1/" + std::to_string(size.divisorX);
+    std::vector<std::pair<std::vector<uint8_t>, int>> pictures;
+    for (const int code : asciiLetters) pictures.emplace_back(PictureOf(code), code);
+    for (const int code : CodePage437Letters()) {
+      std::vector<uint8_t> picture = PictureOf(code);
+      EXPECT_GT(InkOnSurface().pixels, 0) << where << ": code " << code;
+      for (const auto& [other, otherCode] : pictures) {
+        if (size.font == Font::TriplexScript && code == HookedF && otherCode == 'f') continue;
+        EXPECT_NE(picture, other) << where << ": code " << code << " looks like " << otherCode;
+      }
+      pictures.emplace_back(std::move(picture), code);
+    }
+  }
+}
+
+enum class MarkSide { Above, Below };
+
+struct AccentedLetter {
+  int code;
+  char base;
+  MarkSide mark;
+};
+
+constexpr AccentedLetter AccentedLetters[] = {
+    {128, 'C', MarkSide::Below}, {129, 'u', MarkSide::Above}, {130, 'e', MarkSide::Above},
+    {131, 'a', MarkSide::Above}, {132, 'a', MarkSide::Above}, {133, 'a', MarkSide::Above},
+    {134, 'a', MarkSide::Above}, {135, 'c', MarkSide::Below}, {136, 'e', MarkSide::Above},
+    {137, 'e', MarkSide::Above}, {138, 'e', MarkSide::Above}, {139, 'i', MarkSide::Above},
+    {140, 'i', MarkSide::Above}, {141, 'i', MarkSide::Above}, {142, 'A', MarkSide::Above},
+    {143, 'A', MarkSide::Above}, {144, 'E', MarkSide::Above}, {147, 'o', MarkSide::Above},
+    {148, 'o', MarkSide::Above}, {149, 'o', MarkSide::Above}, {150, 'u', MarkSide::Above},
+    {151, 'u', MarkSide::Above}, {152, 'y', MarkSide::Above}, {153, 'O', MarkSide::Above},
+    {154, 'U', MarkSide::Above}, {160, 'a', MarkSide::Above}, {161, 'i', MarkSide::Above},
+    {162, 'o', MarkSide::Above}, {163, 'u', MarkSide::Above}, {164, 'n', MarkSide::Above},
+    {165, 'N', MarkSide::Above},
+};
+
+// An accented letter is its base letter with a mark above it or, for the cedilla,
+// below it, standing on the same line. A lower-case base is kept whole; the i's mark
+// takes the place of its dot, so it need not reach higher. Capitals are shortened
+// where the mark would otherwise rise out of the text's rows.
+TEST_F(StrokedText, AccentedLettersAreTheirBaseLettersWithAMark) {
+  for (const Size& size : LetterSizes) {
+    UseSize(size);
+    for (const AccentedLetter& letter : AccentedLetters) {
+      const std::vector<uint8_t> base = PictureOf(letter.base);
+      const Ink baseInk = InkOnSurface();
+      const std::vector<uint8_t> accented = PictureOf(letter.code);
+      const Ink ink = InkOnSurface();
+      const std::string what = "font " + std::to_string(static_cast<int>(size.font)) + " at 1/" +
+                               std::to_string(size.divisorX) + ", code " + std::to_string(letter.code);
+      EXPECT_NE(accented, base) << what;
+      if (letter.mark == MarkSide::Above) {
+        if (letter.base != 'i') {
+          EXPECT_LT(ink.top, baseInk.top) << what;
+        }
+        EXPECT_EQ(ink.bottom, baseInk.bottom) << what;
+      } else {
+        EXPECT_EQ(ink.top, baseInk.top) << what;
+        EXPECT_GT(ink.bottom, baseInk.bottom) << what;
+      }
+      if (letter.base >= 'a' && letter.base <= 'z' && letter.base != 'i') {
+        int missing = 0;
+        for (size_t i = 0; i < base.size(); ++i) missing += base[i] != 0 && accented[i] == 0;
+        EXPECT_EQ(missing, 0) << what;
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "platform/backend.h"
@@ -14,6 +15,8 @@
 #include "platform/keyboard.h"
 #include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x_errors.h"
+#include "platform/sdl/x_window_manager.h"
 #include "platform/surface.h"
 
 namespace {
@@ -27,6 +30,8 @@ struct Window {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int64_t frameInterval = NanosPerSecond / DefaultRefreshRate;
+  bool coversDisplay = false;  // full screen without a window manager
+  SDL_Rect windowed{};         // where the window was before it covered the display
 };
 
 Window Screen;
@@ -57,14 +62,58 @@ void CloseWindow() {
   platform::RequestClose();
 }
 
+// Without a window manager to ask, the window covers the display by itself: no
+// border, at the display's corner, the display's size; and goes back the same way.
+void CoverDisplay() {
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Screen.window), &display) != 0) return;
+  SDL_GetWindowPosition(Screen.window, &Screen.windowed.x, &Screen.windowed.y);
+  SDL_GetWindowSize(Screen.window, &Screen.windowed.w, &Screen.windowed.h);
+  SDL_SetWindowBordered(Screen.window, SDL_FALSE);
+  SDL_SetWindowPosition(Screen.window, display.x, display.y);
+  SDL_SetWindowSize(Screen.window, display.w, display.h);
+  SDL_RaiseWindow(Screen.window);
+  Screen.coversDisplay = true;
+}
+
+void UncoverDisplay() {
+  SDL_SetWindowSize(Screen.window, Screen.windowed.w, Screen.windowed.h);
+  SDL_SetWindowPosition(Screen.window, Screen.windowed.x, Screen.windowed.y);
+  SDL_SetWindowBordered(Screen.window, SDL_TRUE);
+  Screen.coversDisplay = false;
+}
+
 void SwitchFullScreen() {
   if (!Screen.window) return;
-  const bool full = (SDL_GetWindowFlags(Screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(Screen.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (Screen.coversDisplay) {
+    UncoverDisplay();
+  } else if ((SDL_GetWindowFlags(Screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(Screen.window, 0);
+  } else if (WindowManagerRunning(Screen.window)) {
+    SDL_SetWindowFullscreen(Screen.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    CoverDisplay();
+  }
   platform::SurfaceNeedsShowing();
 }
 
+std::optional<AltKey> PendingAltKey;
+
+void PushKeys(const TranslatedKeys& keys) {
+  if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
+    platform::PushExtendedKey(keys.codes[1]);
+  } else {
+    for (const uint8_t code : keys.codes) platform::PushKey(code);
+  }
+}
+
+// An Alt key that typed no text is the Alt combination.
+void SettlePendingAltKey() {
+  if (PendingAltKey) PushKeys(SettleAltKey(*std::exchange(PendingAltKey, std::nullopt), ""));
+}
+
 void HandleEvent(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_TEXTINPUT) SettlePendingAltKey();
   switch (event.type) {
     case SDL_QUIT:
       CloseWindow();
@@ -80,13 +129,17 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: {
       measurement::KeyArrived();
+      // The text an Alt key types comes as the very next event, if at all.
+      if (event.type == SDL_TEXTINPUT && PendingAltKey) {
+        const AltKey key = *std::exchange(PendingAltKey, std::nullopt);
+        PushKeys(SettleAltKey(key, event.text.text));
+        return;
+      }
+      SettlePendingAltKey();
       const TranslatedKeys keys = TranslateEvent(event);
       if (keys.switchesFullScreen) SwitchFullScreen();
-      if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
-        platform::PushExtendedKey(keys.codes[1]);
-      } else {
-        for (const uint8_t code : keys.codes) platform::PushKey(code);
-      }
+      PendingAltKey = keys.altKey;
+      PushKeys(keys);
       return;
     }
     default:
@@ -131,6 +184,7 @@ bool OpenScreen(std::string& reason) {
   // a frame. The environment can still choose another (SDL_RENDER_DRIVER).
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  PassOverEventsToVanishedWindows();
   if (!StartVideo(reason)) return false;
   const int scale = ScaleForDisplay();
   Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -156,6 +210,7 @@ bool OpenScreen(std::string& reason) {
 void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  SettlePendingAltKey();
 }
 
 bool WaitForEvent(int64_t timeout) {

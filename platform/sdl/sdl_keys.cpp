@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/sdl/sdl_keys.h"
@@ -61,6 +62,42 @@ uint8_t ScanCodeOf(SDL_Keycode key, bool numLock) {
   }
 }
 
+// Scan codes of Alt with the keys that type characters, by the key's place.
+uint8_t AltScanCodeOf(SDL_Scancode place) {
+  constexpr uint8_t AltQ = 16;  // the top letter row, Q..P: 16..25
+  constexpr uint8_t AltA = 30;  // the middle row, A..L: 30..38
+  constexpr uint8_t AltZ = 44;  // the bottom row, Z..M: 44..50
+  constexpr uint8_t AltOne = 120;  // the digit row, 1..9 then 0: 120..129
+  constexpr std::string_view TopRow = "qwertyuiop";
+  constexpr std::string_view MiddleRow = "asdfghjkl";
+  constexpr std::string_view BottomRow = "zxcvbnm";
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_0) {
+    return static_cast<uint8_t>(AltOne + (place - SDL_SCANCODE_1));
+  }
+  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) {
+    const char letter = static_cast<char>('a' + (place - SDL_SCANCODE_A));
+    if (const size_t at = TopRow.find(letter); at != std::string_view::npos) return static_cast<uint8_t>(AltQ + at);
+    if (const size_t at = MiddleRow.find(letter); at != std::string_view::npos) return static_cast<uint8_t>(AltA + at);
+    return static_cast<uint8_t>(AltZ + BottomRow.find(letter));
+  }
+  switch (place) {
+    case SDL_SCANCODE_MINUS: return 130;
+    case SDL_SCANCODE_EQUALS: return 131;
+    case SDL_SCANCODE_LEFTBRACKET: return 26;
+    case SDL_SCANCODE_RIGHTBRACKET: return 27;
+    case SDL_SCANCODE_SEMICOLON: return 39;
+    case SDL_SCANCODE_APOSTROPHE: return 40;
+    case SDL_SCANCODE_GRAVE: return 41;
+    case SDL_SCANCODE_BACKSLASH: return 43;
+    case SDL_SCANCODE_COMMA: return 51;
+    case SDL_SCANCODE_PERIOD: return 52;
+    case SDL_SCANCODE_SLASH: return 53;
+    default: return NoScanCode;
+  }
+}
+
+char32_t LowerCase(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 TranslatedKeys TranslateKeyDown(const SDL_Keysym& keysym) {
   TranslatedKeys result;
   const SDL_Keycode key = keysym.sym;
@@ -80,6 +117,8 @@ TranslatedKeys TranslateKeyDown(const SDL_Keysym& keysym) {
     result.codes.push_back(Key::Tab);
   } else if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
     result.codes.push_back(static_cast<uint8_t>(key - SDLK_a + 1));
+  } else if (const uint8_t altScan = AltScanCodeOf(keysym.scancode); alt && !ctrl && altScan != NoScanCode) {
+    result.altKey = AltKey{.scanCode = altScan, .plainCharacter = static_cast<char32_t>(key)};
   } else if (const uint8_t scan = ScanCodeOf(key, (keysym.mod & KMOD_NUM) != 0); scan != NoScanCode) {
     result.codes = {Key::Extended, scan};
   }
@@ -134,6 +173,17 @@ TranslatedKeys TranslateTypedText(std::string_view utf8) {
   return result;
 }
 
+TranslatedKeys SettleAltKey(const AltKey& key, std::string_view typedUtf8) {
+  size_t at = 0;
+  const bool typedItself = typedUtf8.empty() ||
+                           (LowerCase(NextCodePoint(typedUtf8, at)) == LowerCase(key.plainCharacter) &&
+                            at == typedUtf8.size());
+  if (!typedItself) return TranslateTypedText(typedUtf8);
+  TranslatedKeys result;
+  result.codes = {Key::Extended, key.scanCode};
+  return result;
+}
+
 TranslatedKeys TranslateEvent(const SDL_Event& event) {
   if (event.type == SDL_KEYDOWN) return TranslateKeyDown(event.key.keysym);
   if (event.type == SDL_TEXTINPUT) return TranslateTypedText(event.text.text);
@@ -145,7 +195,8 @@ TranslatedKeys TranslateKeyPress(std::string_view keyName, KeyModifiers modifier
   event.type = SDL_KEYDOWN;
   event.key.state = SDL_PRESSED;
   event.key.keysym.sym = SDL_GetKeyFromName(std::string(keyName).c_str());
-  event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+  // The key's place, by its name on a US keyboard: independent of the layout in use.
+  event.key.keysym.scancode = SDL_GetScancodeFromName(std::string(keyName).c_str());
   Uint16 mod = KMOD_NONE;
   if (modifiers.shift) mod |= KMOD_LSHIFT;
   if (modifiers.ctrl) mod |= KMOD_LCTRL;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real window, each case under a private X server.
 #   window_test.sh CASE
-# CASE: title | no-display | fresh-well | results | close-HOW-PHASE
+# CASE: title | no-display | fresh-well | results | x-errors | alt-keys | full-screen-wm |
+#       full-screen-no-wm | close-HOW-PHASE
 #   HOW: term | int | window (SIGTERM, SIGINT, or the window's close request)
 #   PHASE: title | name | game | results
 # QUADRON_BIN names the program, QUADRON_SNAPSHOT the headless snapshot tool.
@@ -16,21 +17,56 @@ xpid="" gpid="" wid=""
 
 cleanup() {
   [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
+  [ -n "${wmpid:-}" ] && kill "$wmpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL ($case_name): $*"; [ -s "$work/stderr" ] && echo "stderr: $(cat "$work/stderr")"; exit 1; }
 
+# -noreset: when its last client leaves, a server would reset itself and drop the
+# connections still in their opening handshake, the program's among them.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   xpid=$!
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$work/display")"
 }
 
+# Every wait for the program polls for what it waits for, for up to 20 s: on a loaded
+# machine the program may take its time, and a fixed pause would sometimes be short.
+eventually() {
+  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+# Saves the window's picture as $work/shot.png.
+shot() {
+  import -window "$wid" "png:$work/shot.png" 2>/dev/null
+}
+
+# Pixels of colour $1 (#RRGGBB) in the rectangle $2 = WxH+X+Y of the window now.
+colour_now() {
+  shot && count_colour "$work/shot.png" "$1" "$2"
+}
+
+# The screens, told apart by what is on them: the title as the headless backend
+# draws it, the result table's blue band, the empty well's 45 grey tiles.
+shows_title() {
+  shot && [ "$(compare -metric AE "$work/shot.png" "$work/title.png" null: 2>&1)" = "0" ]
+}
+shows_table() { [ "$(colour_now "#0000AA" 640x371+0+15)" -gt 10000 ]; }
+shows_well() { [ "$(colour_now "#AAAAAA" 284x480+168+0)" -eq 25920 ]; }
+# The white pixels of the score band, and whether they are no longer $1.
+score_ink() { colour_now "#FFFFFF" 180x29+460+419; }
+score_changed_from() { [ "$(score_ink)" != "$1" ]; }
+
+# Whether the result file's first bytes are the hex $1.
+file_starts_with() { [ "$(file_bytes 0 $((${#1} / 2)) 2>/dev/null)" = "$1" ]; }
+
 start_game() {
+  [ -s "$work/title.png" ] || "$snapshot" "$work/title.png" 0.5 >/dev/null || fail "headless snapshot failed"
   (cd "$work" && exec "$bin") 2>"$work/stderr" &
   gpid=$!
   for _ in $(seq 400); do
@@ -40,7 +76,8 @@ start_game() {
     sleep 0.05
   done
   [ -n "$wid" ] || fail "no window appeared on $DISPLAY"
-  sleep 0.5  # the first frame
+  eventually shows_title || fail "the window does not show the title"
+  windowed=$(geometry)
 }
 
 # Waits up to $1 seconds for the program to end and checks its exit code is $2.
@@ -53,13 +90,44 @@ expect_exit() {
   [ "$code" -eq "$2" ] || fail "exit code $code, expected $2"
 }
 
-# Goes from the title through the name entry into the first game.
-start_first_game() {
+# Goes from the title to the name entry.
+start_name_entry() {
   xdotool key --window "$wid" Return
-  sleep 0.3
+  eventually shows_table || fail "no result table after the title"
+}
+
+# Goes from the title through the name entry into the first game, and waits for its
+# well (the table stands for about a second first).
+start_first_game() {
+  start_name_entry
   xdotool type --window "$wid" --delay 50 ann
   xdotool key --window "$wid" Return
-  sleep 1.6  # the table stands for about a second
+  eventually shows_well || fail "no well after the name"
+}
+
+# A hard drop in the game that is running, seen in the score.
+hard_drop() {
+  local before
+  before=$(score_ink)
+  xdotool key --window "$wid" space
+  eventually score_changed_from "$before" || fail "the hard drop scored nothing"
+}
+
+# The window's place and size on the screen, as X Y W H.
+geometry() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
+}
+
+# Whether the window stands at X Y with size W H.
+geometry_is() { [ "$(geometry)" = "$*" ]; }
+
+# Whether the whole screen shows the title centred on black, in full screen at 800 x 600.
+fills_screen_with_title() {
+  import -window root "png:$work/full.png" 2>/dev/null || return 1
+  [ "$(convert "$work/full.png" -crop 640x480+80+60 +repage png:- | compare -metric AE - "$work/title.png" null: 2>&1)" = "0" ] &&
+    [ $(($(count_colour "$work/full.png" "#000000" 800x600+0+0) - $(count_colour "$work/full.png" "#000000" 640x480+80+60))) \
+      -eq $((800 * 600 - 640 * 480)) ]
 }
 
 # The colour of pixel ($2, $3) of image $1, as #RRGGBB.
@@ -81,13 +149,10 @@ count_colour() {
 case "$case_name" in
   title)
     start_x
-    start_game
+    start_game  # which waits for the window to equal the headless title
     import -window "$wid" "png:$work/window.png" || fail "no screenshot"
     size=$(identify -format "%wx%h" "$work/window.png")
     [ "$size" = "640x480" ] || fail "window is $size"
-    "$snapshot" "$work/headless.png" 0.5 >/dev/null || fail "headless snapshot failed"
-    differing=$(compare -metric AE "$work/window.png" "$work/headless.png" null: 2>&1)
-    [ "$differing" = "0" ] || fail "$differing pixels differ from the headless surface"
     title=$(count_colour "$work/window.png" "#FFFF55" 640x390+0+50)
     prompt=$(count_colour "$work/window.png" "#FFFF55" 180x40+460+440)
     all=$(count_colour "$work/window.png" "#FFFF55" 640x480+0+0)
@@ -95,7 +160,7 @@ case "$case_name" in
     [ "$prompt" -gt 300 ] || fail "only $prompt yellow pixels in the prompt"
     [ "$all" -eq $((title + prompt)) ] || fail "yellow outside the title and the prompt"
     xdotool key --window "$wid" Escape
-    expect_exit 2 0
+    expect_exit 10 0
     ;;
   fresh-well)
     start_x
@@ -114,33 +179,77 @@ case "$case_name" in
       [ "$lit" -gt 20 ] || fail "nothing written in the band from y $band"
     done
     xdotool key --window "$wid" Escape
-    sleep 1.5
+    eventually shows_table || fail "no result table after the game"
     xdotool key --window "$wid" Escape
-    expect_exit 3 0
+    expect_exit 10 0
     ;;
   results)
     start_x
     start_game
-    xdotool key --window "$wid" Return
-    sleep 0.5
+    start_name_entry
     [ "$(stat -c %s "$work/rcrdlsta" 2>/dev/null)" = "189" ] || fail "no default result file on the first screen"
     first=$(file_bytes 0 21)
     [ "$first" = "08506c6179657220310000dc07010001000c000000" ] || fail "first default record is $first"
     xdotool type --window "$wid" --delay 50 ann
     xdotool key --window "$wid" Return
-    sleep 1.6
-    xdotool key --window "$wid" space
-    sleep 0.3
+    eventually shows_well || fail "no well after the name"
+    hard_drop
     xdotool key --window "$wid" x
-    sleep 0.5
+    eventually file_starts_with 03616e6e || fail "the first record is not ann's: $(file_bytes 0 21)"
     [ "$(stat -c %s "$work/rcrdlsta")" = "189" ] || fail "result file is not 189 bytes"
     [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the first record is not ann's: $(file_bytes 0 21)"
     year=$(printf '%04x' "$(date +%Y)")
     today="${year:2:2}${year:0:2}$(printf '%02x00%02x00' "$(date +%-m)" "$(date +%-d)")"
     [ "$(file_bytes 11 6)" = "$today" ] || fail "date $(file_bytes 11 6), not today $today"
-    sleep 1
     xdotool key --window "$wid" Escape
-    expect_exit 3 0
+    expect_exit 10 0
+    ;;
+  alt-keys)
+    # Alt with a letter is a key without a character: it restarts the name entry and
+    # does nothing in a game.
+    start_x
+    start_game
+    start_name_entry
+    xdotool type --window "$wid" --delay 50 an
+    xdotool key --window "$wid" alt+a
+    xdotool type --window "$wid" --delay 50 bo
+    xdotool key --window "$wid" Return
+    eventually shows_well || fail "no well after the name"
+    hard_drop
+    xdotool key --window "$wid" alt+x alt+l alt+minus
+    sleep 0.5
+    file_starts_with 08506c61 || fail "Alt+X ended the game: $(file_bytes 0 21)"
+    xdotool key --window "$wid" x
+    eventually file_starts_with 02626f || fail "the game was not recorded under bo: $(file_bytes 0 21)"
+    xdotool key --window "$wid" Escape
+    expect_exit 10 0
+    ;;
+  full-screen-*)
+    # Alt+Enter fills the display with the picture centred at its whole-number scale,
+    # and Alt+Enter again brings the window back as it was: with a window manager to
+    # ask, and without one, where the window covers the display by itself.
+    start_x
+    if [ "$case_name" = full-screen-wm ]; then
+      openbox >/dev/null 2>&1 &
+      wmpid=$!
+      for _ in $(seq 400); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && break; sleep 0.05; done
+      xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id #' || fail "the window manager did not start"
+    fi
+    start_game
+    if [ -n "${wmpid:-}" ]; then
+      # Full screen is asked of the window manager once it has taken the window on.
+      for _ in $(seq 400); do xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && break; sleep 0.05; done
+      xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q = || fail "the window manager did not take the window on"
+      windowed=$(geometry)
+    fi
+    xdotool key --window "$wid" alt+Return
+    eventually geometry_is 0 0 800 600 || fail "full screen: the window is $(geometry)"
+    eventually fills_screen_with_title || fail "full screen does not show the title centred on black"
+    xdotool key --window "$wid" alt+Return
+    eventually geometry_is "$windowed" || fail "back from full screen: the window is $(geometry), not $windowed"
+    eventually shows_title || fail "back from full screen, the window does not show the title"
+    xdotool key --window "$wid" Escape
+    expect_exit 10 0
     ;;
   close-*)
     how=$(echo "$case_name" | cut -d- -f2)
@@ -149,9 +258,14 @@ case "$case_name" in
     start_game
     case "$phase" in
       title) ;;
-      name) xdotool key --window "$wid" Return; sleep 0.3; xdotool type --window "$wid" an ;;
-      game) start_first_game; xdotool key --window "$wid" space; sleep 0.3 ;;
-      results) start_first_game; xdotool key --window "$wid" space x; sleep 0.3 ;;
+      name) start_name_entry; xdotool type --window "$wid" an ;;
+      game) start_first_game; hard_drop ;;
+      results)
+        start_first_game
+        hard_drop
+        xdotool key --window "$wid" x
+        eventually shows_table || fail "no result table after the game"
+        ;;
       *) fail "unknown phase $phase" ;;
     esac
     case "$how" in
@@ -160,10 +274,19 @@ case "$case_name" in
       window) /usr/bin/python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close" ;;
       *) fail "unknown way to close: $how" ;;
     esac
-    expect_exit 2 0
+    expect_exit 10 0
     if [ "$phase" = game ] || [ "$phase" = results ]; then
       [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
     fi
+    ;;
+  x-errors)
+    start_x
+    probe=${QUADRON_X_ERROR_PROBE:?}
+    "$probe" vanished 2>"$work/stderr" || fail "an event sent to a vanished window ended the program with code $?"
+    "$probe" other 2>"$work/stderr"
+    code=$?
+    [ "$code" -eq 1 ] || fail "another X error gave exit code $code, not the default handler's 1"
+    grep -q "BadWindow" "$work/stderr" || fail "the default handler did not report the other error"
     ;;
   no-display)
     (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$bin") >"$work/stdout" 2>"$work/stderr" &
