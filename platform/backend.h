@@ -18,9 +18,14 @@ void PumpEvents();
 bool WaitForEvent(int64_t timeout);
 // The local time of day, in nanoseconds since midnight.
 int64_t NanosecondsSinceMidnight();
+// The local date and time of day, from one reading of the clock.
+struct LocalMoment {
+  CalendarDate date;
+  int64_t nanosecondsSinceMidnight;
+};
+LocalMoment LocalNow();
 // A clock that never goes back, for measuring waits and frames.
 int64_t MonotonicNanoseconds();
-CalendarDate Today();
 // Shows the surface.
 void Present();
 // The shortest time between two presented frames, in nanoseconds.

@@ -37,4 +37,9 @@ int64_t NextTickStart(int64_t nanosecondsSinceMidnight) {
                               TickNanosDenominator);
 }
 
-CalendarDate ReadDate() { return platform::backend::Today(); }
+CalendarDate ReadDate() { return platform::backend::LocalNow().date; }
+
+DateAndTime ReadDateAndTime() {
+  const platform::backend::LocalMoment now = platform::backend::LocalNow();
+  return DateAndTime{.date = now.date, .time = TimeOfDayAt(now.nanosecondsSinceMidnight)};
+}

@@ -20,6 +20,14 @@ struct CalendarDate {
 TimeOfDay ReadTimeOfDay();
 CalendarDate ReadDate();
 
+// The date and the time of day of one moment. Read apart, the two could straddle
+// midnight: the old date with the new day's first minutes.
+struct DateAndTime {
+  CalendarDate date;
+  TimeOfDay time;
+};
+DateAndTime ReadDateAndTime();
+
 // The reading of the tick that is running at a moment, given in nanoseconds since
 // midnight: the tick's start, truncated to hundredths.
 TimeOfDay TimeOfDayAt(int64_t nanosecondsSinceMidnight);

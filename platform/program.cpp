@@ -1,5 +1,8 @@
 #include "platform/program.h"
 
 #include "platform/backend.h"
+#include "platform/internal.h"
 
 void EndProgram(int exitCode) { platform::backend::Exit(exitCode); }
+
+bool CloseRequested() { return platform::CloseRequested(); }

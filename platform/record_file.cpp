@@ -1,34 +1,44 @@
-// Record files on POSIX descriptors. A replacement is written to a temporary file in
-// the target's directory, preferably an anonymous one (O_TMPFILE) that a kill leaves
-// nothing of; it gets a name only just before Close renames it over the target.
+// Record files on POSIX descriptors.
+//
+// New contents are put in place with one pwrite at offset 0 of the open file, then
+// ftruncate and fsync. A kill cannot stop a write to a regular file half way: the
+// kernel copies all of it before the process sees the signal. A table of a few hundred
+// bytes lies in one disk sector, which the disk writes whole or not at all.
+//
+// A missing file is written as an anonymous file (O_TMPFILE) in its directory and
+// linked under its name only when complete; linking never replaces a file that
+// appeared meanwhile, which is then rewritten in place instead. Where the filesystem
+// has no anonymous files, the file is created under its name and written at once.
 //
 // Helpers here return 0 or the errno value of the step that failed.
 
 #include "platform/record_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
 
 constexpr int MaximumLinkHops = 40;
-constexpr int MaximumNamingAttempts = 100;
 constexpr size_t InitialLinkBufferBytes = 256;
-constexpr size_t CopyChunkBytes = 64 * 1024;
+// A file rewritten record by record after OpenExisting is held in memory whole;
+// beyond this it is no file of records that anything here writes.
+constexpr off_t LargestRewrittenFile = 1 << 20;
 constexpr mode_t NewFileMode = 0666;  // less the umask, which the kernel applies
-constexpr mode_t PermissionBits = 0777;
 constexpr mode_t AnyWriteBit = 0222;
+constexpr std::chrono::milliseconds DefaultLockPatience{2000};
+constexpr std::chrono::milliseconds LockRetryInterval{10};
 
 long WriteBudget = -1;  // bytes left before injected write failures; negative: no limit
-unsigned TemporaryCounter = 0;
+std::chrono::milliseconds LockPatience = DefaultLockPatience;
 
 template <typename Call>
 auto Retrying(Call call) {
@@ -60,46 +70,6 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string BaseNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A name beside `target` that no other record file of any process has chosen; a
-// temporary file left by a killed process of the same id only costs an attempt.
-std::string TemporaryNameFor(const std::string& target) {
-  return DirectoryOf(target) + "/." + BaseNameOf(target) + "." + std::to_string(getpid()) + "." +
-         std::to_string(++TemporaryCounter) + ".tmp";
-}
-
-// The process id in a temporary name made by TemporaryNameFor, or 0.
-pid_t OwnerOfTemporary(std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return 0;
-  pid_t owner = 0;
-  for (const char c : name.substr(prefix.size())) {
-    if (c == '.') return owner;
-    if (c < '0' || c > '9') return 0;
-    owner = owner * 10 + (c - '0');
-  }
-  return 0;
-}
-
-// A process killed between naming its replacement and the rename leaves the named
-// file behind. The next replacement of the same target removes those whose process
-// is gone.
-void RemoveStaleTemporaries(const std::string& target) {
-  DIR* directory = opendir(DirectoryOf(target).c_str());
-  if (directory == nullptr) return;
-  const std::string prefix = "." + BaseNameOf(target) + ".";
-  while (const dirent* entry = readdir(directory)) {
-    const pid_t owner = OwnerOfTemporary(entry->d_name, prefix);
-    if (owner <= 0 || owner == getpid()) continue;
-    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-    unlinkat(dirfd(directory), entry->d_name, 0);
-  }
-  closedir(directory);
-}
-
 int ReadLink(const std::string& name, std::string& contents) {
   std::string buffer(InitialLinkBufferBytes, '\0');
   for (;;) {
@@ -115,8 +85,7 @@ int ReadLink(const std::string& name, std::string& contents) {
 }
 
 // Follows the symbolic links starting at `name` to the file they end at, which need not
-// exist yet. Only the last component is followed: the directories on the way are the
-// same whichever path reaches them.
+// exist yet: a missing file is made where its link points.
 int ResolveLinks(std::string name, std::string& target) {
   for (int hop = 0; hop <= MaximumLinkHops; ++hop) {
     struct stat info {};
@@ -141,7 +110,7 @@ int ResolveLinks(std::string name, std::string& target) {
 // read-only too: a file its owner marked read-only is never rewritten, not even by root.
 // O_NONBLOCK keeps the open from waiting on a FIFO or a device, which fstat then turns
 // away; on a regular file it changes nothing.
-int OpenForUpdate(const std::string& path, int& fd, mode_t& permissions) {
+int OpenForUpdate(const std::string& path, int& fd) {
   fd = Retrying([&] { return open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
   if (fd < 0) return errno;
   struct stat info {};
@@ -157,97 +126,59 @@ int OpenForUpdate(const std::string& path, int& fd, mode_t& permissions) {
     close(fd);
     fd = -1;
   }
-  permissions = info.st_mode & PermissionBits;
   return error;
 }
 
-// Opens a new, empty file beside `target`. Where the filesystem has no anonymous files,
-// `name` receives the name of the file created; otherwise it is left empty.
-int CreateTemporary(const std::string& target, int& fd, std::string& name) {
-  name.clear();
-#ifdef O_TMPFILE
-  const std::string directory = DirectoryOf(target);
-  fd = Retrying([&] { return open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NewFileMode); });
-  if (fd >= 0) return 0;
-  // A filesystem without anonymous files says EOPNOTSUPP; a kernel that predates them
-  // takes the flags for opening the directory itself, and says EISDIR.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-#endif
-  for (int attempt = 0; attempt < MaximumNamingAttempts; ++attempt) {
-    std::string candidate = TemporaryNameFor(target);
-    fd = Retrying([&] {
-      return open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+// Takes the exclusive lock of `fd`, waiting up to LockPatience for another holder.
+int LockExclusively(int fd) {
+  const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+  for (;;) {
+    if (Retrying([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return 0;
+    if (errno != EWOULDBLOCK) return errno;
+    if (std::chrono::steady_clock::now() >= giveUp) return EWOULDBLOCK;
+    const timespec pause{0, std::chrono::nanoseconds(LockRetryInterval).count()};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+int WriteAllAt(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = Retrying([&] {
+      return pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     });
-    if (fd >= 0) {
-      name = std::move(candidate);
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
-}
-
-// The replacement for `target`: a temporary file with the permissions kept from the old
-// file, or with those of a new file where `kept` is null.
-int CreateReplacement(const std::string& target, const mode_t* kept, int& fd, std::string& name) {
-  RemoveStaleTemporaries(target);
-  if (const int error = CreateTemporary(target, fd, name)) return error;
-  if (kept == nullptr || fchmod(fd, *kept) == 0) return 0;
-  const int error = errno;
-  close(fd);
-  fd = -1;
-  if (!name.empty()) unlink(name.c_str());
-  name.clear();
-  return error;
-}
-
-// Gives the anonymous file open on `fd` a name beside `target`.
-int LinkBeside(int fd, const std::string& target, std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < MaximumNamingAttempts; ++attempt) {
-    std::string candidate = TemporaryNameFor(target);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      name = std::move(candidate);
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
-}
-
-size_t BudgetAllows(size_t bytes) {
-  return WriteBudget < 0 ? bytes : std::min(bytes, static_cast<size_t>(WriteBudget));
-}
-
-void Spend(size_t bytes) {
-  if (WriteBudget >= 0) WriteBudget -= static_cast<long>(bytes);
-}
-
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const size_t allowed = BudgetAllows(size);
-    if (allowed == 0) return ENOSPC;
-    const ssize_t written = Retrying([&] { return write(fd, data, allowed); });
     if (written < 0) return errno;
     if (written == 0) return EIO;
-    const auto count = static_cast<size_t>(written);
-    Spend(count);
-    data += count;
-    size -= count;
+    done += static_cast<size_t>(written);
   }
   return 0;
 }
 
-int CopyContents(int from, int to) {
-  std::vector<uint8_t> buffer(CopyChunkBytes);
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t got = Retrying([&] { return pread(from, buffer.data(), buffer.size(), offset); });
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    if (const int error = WriteAll(to, buffer.data(), static_cast<size_t>(got))) return error;
-    offset += got;
+// The whole contents of an open file, from its start.
+int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  if (info.st_size > LargestRewrittenFile) return EFBIG;
+  bytes.resize(static_cast<size_t>(info.st_size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t count = Retrying([&] {
+      return pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    });
+    if (count < 0) return errno;
+    if (count == 0) break;
+    got += static_cast<size_t>(count);
   }
+  bytes.resize(got);
+  return 0;
+}
+
+// Puts `bytes` in place as the whole contents of the open file `fd`.
+int PutInPlace(int fd, const std::vector<uint8_t>& bytes) {
+  if (const int error = WriteAllAt(fd, bytes)) return error;
+  if (Retrying([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())); }) != 0) return errno;
+  if (Retrying([&] { return fsync(fd); }) != 0) return errno;
+  return 0;
 }
 
 int SyncDirectory(const std::string& directory) {
@@ -259,146 +190,194 @@ int SyncDirectory(const std::string& directory) {
   return error == EINVAL ? 0 : error;
 }
 
+// Makes `target`, which did not exist, with `bytes` as its contents, complete before it
+// has its name. EEXIST: another program made it meanwhile; nothing was changed.
+int MakeNewFile(const std::string& target, const std::vector<uint8_t>& bytes) {
+  const std::string directory = DirectoryOf(target);
+#ifdef O_TMPFILE
+  const int anonymous = Retrying([&] { return open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NewFileMode); });
+  if (anonymous >= 0) {
+    int error = WriteAllAt(anonymous, bytes);
+    if (error == 0 && Retrying([&] { return fsync(anonymous); }) != 0) error = errno;
+    if (error == 0) {
+      const std::string self = "/proc/self/fd/" + std::to_string(anonymous);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+    }
+    close(anonymous);
+    // Without /proc mounted the anonymous file cannot be named: the plain way below.
+    if (error != ENOENT) return error != 0 ? error : SyncDirectory(directory);
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    // A filesystem without anonymous files says EOPNOTSUPP; a kernel that predates
+    // them takes the flags for opening the directory itself, and says EISDIR.
+    return errno;
+  }
+#endif
+  const int fd = Retrying([&] {
+    return open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+  });
+  if (fd < 0) return errno;
+  const int error = PutInPlace(fd, bytes);
+  close(fd);
+  return error != 0 ? error : SyncDirectory(directory);
+}
+
 }  // namespace
 
 RecordFile::~RecordFile() { Discard(); }
 
 void RecordFile::OpenExisting(std::string_view name, int recordSize) {
   Discard();
-  if (recordSize < 1) return Fail(RecordFileOtherFailure);
-  std::string target;
+  if (recordSize < 1) return Fail(RecordFileOtherFailure, EINVAL);
   int fd = -1;
-  mode_t permissions = 0;
-  if (const int error = ResolveLinks(std::string(name), target)) return Fail(StatusFor(error));
-  if (const int error = OpenForUpdate(target, fd, permissions)) return Fail(StatusFor(error));
+  if (const int error = OpenForUpdate(std::string(name), fd)) return Fail(StatusFor(error), error);
   fd_ = fd;
   recordSize_ = recordSize;
-  target_ = std::move(target);
+  mode_ = Mode::Reading;
 }
 
 void RecordFile::Create(std::string_view name, int recordSize) {
   Discard();
-  if (recordSize < 1) return Fail(RecordFileOtherFailure);
+  if (recordSize < 1) return Fail(RecordFileOtherFailure, EINVAL);
   std::string target;
-  if (const int error = ResolveLinks(std::string(name), target)) return Fail(StatusFor(error));
-
-  // The old file is opened only to learn that it may be rewritten, and its permissions.
-  int existing = -1;
-  mode_t permissions = 0;
-  const int openError = OpenForUpdate(target, existing, permissions);
-  if (openError != 0 && openError != ENOENT) return Fail(StatusFor(openError));
-  if (openError == 0) close(existing);
-
+  if (const int error = ResolveLinks(std::string(name), target)) return Fail(StatusFor(error), error);
   int fd = -1;
-  std::string temporary;
-  const mode_t* kept = openError == 0 ? &permissions : nullptr;
-  if (const int error = CreateReplacement(target, kept, fd, temporary)) return Fail(StatusFor(error));
-  fd_ = fd;
+  const int error = OpenForUpdate(target, fd);
+  if (error != 0 && error != ENOENT) return Fail(StatusFor(error), error);
+  fd_ = fd;  // -1 for a file still to be made
   recordSize_ = recordSize;
-  replacing_ = true;
+  mode_ = Mode::Writing;
   target_ = std::move(target);
-  temporaryName_ = std::move(temporary);
+}
+
+void RecordFile::LockForUpdate() {
+  if (fd_ < 0) return Fail(RecordFileNotOpen, EBADF);
+  Lock();
+}
+
+void RecordFile::Rewrite() {
+  if (mode_ == Mode::Closed) return Fail(RecordFileNotOpen, EBADF);
+  mode_ = Mode::Writing;
+  contents_.clear();
+  position_ = 0;
 }
 
 void RecordFile::ReadRecord(std::span<uint8_t> record) {
   if (!Usable(record.size())) return;
   const auto wanted = static_cast<size_t>(recordSize_);
+  if (mode_ == Mode::Writing) {
+    const size_t got = std::min(wanted, contents_.size() - std::min(position_, contents_.size()));
+    std::copy_n(contents_.begin() + static_cast<ptrdiff_t>(position_), got, record.begin());
+    position_ += got;
+    if (got < wanted) Fail(RecordFileShortRead, 0);
+    return;
+  }
   size_t got = 0;
   while (got < wanted) {
     const ssize_t count = Retrying([&] { return read(fd_, record.data() + got, wanted - got); });
-    if (count < 0) return Fail(StatusFor(errno));
-    if (count == 0) return Fail(RecordFileShortRead);
+    if (count < 0) return Fail(StatusFor(errno), errno);
+    if (count == 0) return Fail(RecordFileShortRead, 0);
     got += static_cast<size_t>(count);
   }
 }
 
 void RecordFile::WriteRecord(std::span<const uint8_t> record) {
   if (!Usable(record.size())) return;
-  if (!replacing_ && !BeginReplacement()) return;
-  if (WriteAll(fd_, record.data(), static_cast<size_t>(recordSize_)) != 0) {
-    writeFailed_ = true;
-    Fail(RecordFileWriteFailed);
+  const auto size = static_cast<size_t>(recordSize_);
+  if (mode_ == Mode::Reading) {
+    // The rest of the file stays as it was: it is taken into the new contents whole.
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    const int error = at < 0 ? errno : ReadWhole(fd_, contents_);
+    mode_ = Mode::Writing;
+    position_ = static_cast<size_t>(std::max<off_t>(at, 0));
+    if (error != 0) {
+      writeFailed_ = true;
+      return Fail(RecordFileWriteFailed, error);
+    }
   }
+  if (WriteBudget >= 0 && static_cast<size_t>(WriteBudget) < size) {
+    WriteBudget = 0;
+    writeFailed_ = true;
+    return Fail(RecordFileWriteFailed, ENOSPC);
+  }
+  if (WriteBudget >= 0) WriteBudget -= static_cast<long>(size);
+  if (contents_.size() < position_ + size) contents_.resize(position_ + size);
+  std::copy_n(record.begin(), size, contents_.begin() + static_cast<ptrdiff_t>(position_));
+  position_ += size;
 }
 
 void RecordFile::Close() {
-  if (fd_ < 0) return Fail(RecordFileNotOpen);
-  if (replacing_) return CommitReplacement();
-  if (close(std::exchange(fd_, -1)) != 0) Fail(RecordFileOtherFailure);
+  if (mode_ == Mode::Closed) return Fail(RecordFileNotOpen, EBADF);
+  if (mode_ == Mode::Writing) Commit();
   Discard();
 }
 
 int RecordFile::TakeErrorStatus() { return std::exchange(status_, RecordFileOk); }
 
-void RecordFile::Fail(int status) { status_ = status; }
+void RecordFile::Fail(int status, int error) {
+  status_ = status;
+  if (status == RecordFileLocked) {
+    failureReason_ = "another program kept it locked";
+  } else if (error != 0) {
+    failureReason_ = std::strerror(error);
+  } else {
+    failureReason_ = "the file ends before the record";
+  }
+}
 
 bool RecordFile::Usable(size_t recordBytes) {
-  if (fd_ < 0) {
-    Fail(RecordFileNotOpen);
+  if (mode_ == Mode::Closed) {
+    Fail(RecordFileNotOpen, EBADF);
     return false;
   }
   if (recordBytes < static_cast<size_t>(recordSize_)) {
-    Fail(RecordFileOtherFailure);
+    Fail(RecordFileOtherFailure, EINVAL);
     return false;
   }
   return true;
 }
 
-// The first write after OpenExisting moves the file's contents into a replacement and
-// carries on there at the same record, so that Close replaces the file as after Create.
-// A write that fails before any replacement exists still counts as a lost record.
-bool RecordFile::BeginReplacement() {
-  const auto loseWrite = [this] {
-    writeFailed_ = true;
-    Fail(RecordFileWriteFailed);
-  };
-  struct stat info {};
-  const off_t position = lseek(fd_, 0, SEEK_CUR);
-  if (position < 0 || fstat(fd_, &info) != 0) {
-    loseWrite();
+bool RecordFile::Lock() {
+  if (locked_) return true;
+  if (const int error = LockExclusively(fd_)) {
+    Fail(error == EWOULDBLOCK ? RecordFileLocked : RecordFileWriteFailed, error);
     return false;
   }
-  const mode_t permissions = info.st_mode & PermissionBits;
-  int fd = -1;
-  std::string name;
-  if (CreateReplacement(target_, &permissions, fd, name) != 0) {
-    loseWrite();
-    return false;
-  }
-  if (CopyContents(fd_, fd) != 0 || lseek(fd, position, SEEK_SET) < 0) loseWrite();
-  close(std::exchange(fd_, fd));
-  temporaryName_ = std::move(name);
-  replacing_ = true;
+  locked_ = true;
   return true;
 }
 
-// Every step before the rename leaves the target as it was, and the rename is atomic:
-// the target holds either all of its old contents or all of the new.
-void RecordFile::CommitReplacement() {
-  const auto abandon = [this] {
-    Discard();
-    Fail(RecordFileWriteFailed);
-  };
-  if (writeFailed_ || Retrying([&] { return fsync(fd_); }) != 0) return abandon();
-  if (temporaryName_.empty() && LinkBeside(fd_, target_, temporaryName_) != 0) return abandon();
-  if (close(std::exchange(fd_, -1)) != 0) return abandon();
-  if (rename(temporaryName_.c_str(), target_.c_str()) != 0) return abandon();
-  temporaryName_.clear();
-  const std::string directory = DirectoryOf(target_);
-  Discard();
-  if (SyncDirectory(directory) != 0) Fail(RecordFileWriteFailed);
+void RecordFile::Commit() {
+  if (writeFailed_) return Fail(RecordFileWriteFailed, ENOSPC);
+  if (fd_ < 0) return CommitNewFile();
+  if (!Lock()) return;
+  if (const int error = PutInPlace(fd_, contents_)) Fail(RecordFileWriteFailed, error);
 }
 
-// Drops whatever is open: a replacement not yet committed goes, the target stays.
+void RecordFile::CommitNewFile() {
+  const int error = MakeNewFile(target_, contents_);
+  if (error != EEXIST) {
+    if (error != 0) Fail(RecordFileWriteFailed, error);
+    return;
+  }
+  // Another program made the file since Create: it is rewritten in place like any.
+  if (const int openError = OpenForUpdate(target_, fd_)) return Fail(StatusFor(openError), openError);
+  if (!Lock()) return;
+  if (const int writeError = PutInPlace(fd_, contents_)) Fail(RecordFileWriteFailed, writeError);
+}
+
+// Drops whatever is open: contents not yet put in place go, the file stays.
 void RecordFile::Discard() {
-  if (fd_ >= 0) close(fd_);
-  if (!temporaryName_.empty()) unlink(temporaryName_.c_str());
+  if (fd_ >= 0) close(fd_);  // which releases the lock
   fd_ = -1;
   recordSize_ = 0;
+  mode_ = Mode::Closed;
+  locked_ = false;
   writeFailed_ = false;
-  replacing_ = false;
+  contents_.clear();
+  position_ = 0;
   target_.clear();
-  temporaryName_.clear();
 }
 
 void InjectRecordWriteFailureAfter(long bytes) { WriteBudget = bytes; }
+
+void SetRecordLockPatience(std::chrono::milliseconds patience) { LockPatience = patience; }

@@ -1,6 +1,7 @@
 #include "results/result_file.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,8 @@
 #include "platform/clock.h"
 
 RecordFile ResultFile;
+bool ResultTableUnsaved;
+bool SaveFailureReported;
 
 namespace {
 
@@ -67,13 +70,28 @@ ResultRecord Decode(const RecordBytes& bytes) {
 void StampPlayersResult() {
   ResultRecord& own = ResultTable[PlayerSlot];
   own.score = Score;
-  const CalendarDate today = ReadDate();
-  own.year = today.year;
-  own.month = today.month;
-  own.day = today.day;
-  const TimeOfDay now = ReadTimeOfDay();
-  own.hour = now.hours;
-  own.minute = now.minutes;
+  const DateAndTime now = ReadDateAndTime();
+  own.year = now.date.year;
+  own.month = now.date.month;
+  own.day = now.date.day;
+  own.hour = now.time.hours;
+  own.minute = now.time.minutes;
+}
+
+// Another run in the same directory may have entered results since this one read the
+// table: the result is ranked against the table on disk, read again under the file's
+// lock, which stays held until the new table is in place. While the run's own table
+// could not be saved, the table in memory is the one that counts. Where the file cannot
+// be read (missing, damaged, locked too long), the table in memory stands.
+void ReadTableAsOnDisk() {
+  ResultFile.TakeErrorStatus();
+  if (ResultTableUnsaved) return;
+  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  if (ResultFile.TakeErrorStatus() != 0) return;
+  ResultFile.LockForUpdate();
+  if (ResultFile.TakeErrorStatus() != 0) return;
+  for (int i = 1; i <= StoredResults; ++i) ReadResultRecord(ResultTable[i]);
+  ResultFile.TakeErrorStatus();
 }
 
 // One entry per name: the lower of the player's two results is marked to drop out.
@@ -102,10 +120,24 @@ void SortByScore() {
   }
 }
 
+// Writes slots 1..9: into the file still open from ReadTableAsOnDisk, or afresh. A
+// failure is told once a run, on standard error, and the game goes on with the table
+// in memory; the next game's write tries again.
 void WriteStoredResults() {
-  ResultFile.Create(ResultFileName, ResultRecordSize);
+  if (ResultFile.IsOpen()) {
+    ResultFile.Rewrite();
+  } else {
+    ResultFile.Create(ResultFileName, ResultRecordSize);
+  }
   for (int i = 1; i <= StoredResults; ++i) WriteResultRecord(ResultTable[i]);
   ResultFile.Close();
+  ResultTableUnsaved = ResultFile.TakeErrorStatus() != 0;
+  if (ResultTableUnsaved && !SaveFailureReported) {
+    SaveFailureReported = true;
+    std::fprintf(stderr, "QUADRON: the result table %s could not be saved: %s\n", ResultFileName,
+                 ResultFile.FailureReason().c_str());
+    std::fflush(stderr);
+  }
 }
 
 }  // namespace
@@ -137,6 +169,7 @@ void CreateDefaultResultFile() {
 
 void RecordResult() {
   StampPlayersResult();
+  ReadTableAsOnDisk();
   KeepOneEntryPerName();
   SortByScore();
   ResultTable[PlayerSlot].name.Assign(SavedPlayerName.Text().substr(0, NameCapacity));

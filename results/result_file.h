@@ -10,6 +10,11 @@ constexpr int ResultRecordSize = 21;
 
 // The result file while a routine has it open.
 extern RecordFile ResultFile;
+// The last write of the table failed: the run's own table lives only in memory, and
+// the result screens show it rather than the file.
+extern bool ResultTableUnsaved;
+// A failed save has been told on standard error; one line a run is enough.
+extern bool SaveFailureReported;
 
 // Reads the next record into `record`; where the file holds fewer bytes, only the
 // first bytes of the record change.

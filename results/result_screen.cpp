@@ -172,11 +172,16 @@ void FirstResultScreen() {
   EnterName();
   HighlightPlayersRows();
   Pause();
+  // Closing the window during the pause ends the run here: no game was played, so
+  // none is recorded.
+  if (CloseRequested()) EndProgram(0);
   PrepareNextGame();
 }
 
 void ResultScreen() {
-  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  // A table that could not be saved is shown from memory; the file holds an older one.
+  // Reading a closed file changes no slot.
+  if (!ResultTableUnsaved) ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
   DrawTable();
   ShowPrompt();
   HighlightPlayersRows();

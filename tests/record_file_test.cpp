@@ -1,11 +1,14 @@
-// Record files: the failure rules, and the safe replacement of the file on disk.
+// Record files: the failure rules, and how new contents are put in place on disk.
 
 #include "platform/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +274,84 @@ TEST_F(RecordFileTest, WritesAfterOpenExistingReplaceTheFileOnClose) {
   EXPECT_EQ(ReadBytes(ResultFile), expected);
   EXPECT_EQ(fs::status(ResultFile).permissions(), OwnerWriteGroupRead);
   EXPECT_EQ(Entries(), Names{ResultFile});
+}
+
+// New contents go into the file itself: its inode, owner, group, mode and hard links
+// stay, and nothing else appears beside it.
+TEST_F(RecordFileTest, RewritingKeepsTheFileItself) {
+  constexpr uid_t SomeOwner = 64101;
+  constexpr gid_t SomeGroup = 64102;
+  constexpr mode_t SharedMode = 0664;
+  WriteBytes(ResultFile, Contents(OldSeed));
+  fs::create_hard_link(ResultFile, "other-name");
+  chmod(ResultFile, SharedMode);
+  const bool chowned = chown(ResultFile, SomeOwner, SomeGroup) == 0;  // as root only
+  struct stat before {};
+  ASSERT_EQ(stat(ResultFile, &before), 0);
+
+  RecordFile file;
+  file.Create(ResultFile, RecordSize);
+  WriteRecords(file, NewSeed);
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+
+  struct stat after {};
+  ASSERT_EQ(stat(ResultFile, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode & 07777, SharedMode);
+  if (chowned) {
+    EXPECT_EQ(after.st_uid, SomeOwner);
+    EXPECT_EQ(after.st_gid, SomeGroup);
+  }
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
+  EXPECT_EQ(ReadBytes("other-name"), Contents(NewSeed));
+  EXPECT_EQ(Entries(), (Names{"other-name", ResultFile}));
+}
+
+// A longer file is cut to the new contents; a shorter one grows to them.
+TEST_F(RecordFileTest, RewritingLeavesExactlyTheNewContents) {
+  for (const int oldCount : {0, 3, 12}) {
+    SCOPED_TRACE(oldCount);
+    WriteBytes(ResultFile, Contents(OldSeed, oldCount));
+    RecordFile file;
+    file.Create(ResultFile, RecordSize);
+    WriteRecords(file, NewSeed);
+    file.Close();
+    EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+    EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
+  }
+}
+
+// Reading the file under its lock and writing it back: nobody writes in between, and a
+// lock held elsewhere is waited for only so long.
+TEST_F(RecordFileTest, TheLockIsHeldFromReadingToWritingBack) {
+  SetRecordLockPatience(std::chrono::milliseconds(20));
+  WriteBytes(ResultFile, Contents(OldSeed));
+  RecordFile file;
+  file.OpenExisting(ResultFile, RecordSize);
+  file.LockForUpdate();
+  ASSERT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  RecordFile other;
+  other.Create(ResultFile, RecordSize);
+  WriteRecords(other, OldSeed + 5);
+  other.Close();
+  EXPECT_EQ(other.TakeErrorStatus(), RecordFileLocked);
+  EXPECT_EQ(other.FailureReason(), "another program kept it locked");
+
+  Record record{};
+  file.ReadRecord(record);
+  file.Rewrite();
+  WriteRecords(file, NewSeed);
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
+
+  other.Create(ResultFile, RecordSize);  // the lock went with Close
+  WriteRecords(other, OldSeed);
+  other.Close();
+  EXPECT_EQ(other.TakeErrorStatus(), RecordFileOk);
+  SetRecordLockPatience(std::chrono::milliseconds(2000));
 }
 
 TEST_F(RecordFileTest, NewFileKeepsTheOldPermissionsOrTakesTheDefault) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
+#include "platform/record_file.h"
 #include "results/result_file.h"
 #include "results/result_table.h"
 #include "tests/support/game_fixture.h"
@@ -225,6 +231,39 @@ TEST_F(ResultScreens, EscOnALaterScreenEndsTheProgram) {
   EXPECT_EQ(RunToEnd(), 0);
 }
 
+// Before the first game has begun, closing the window ends the run and records nothing:
+// during the title, the name entry and the pause after the name.
+TEST_F(ResultScreens, ACloseRequestBeforeTheFirstGameRecordsNothing) {
+  for (const VirtualTime closing : {VirtualTime(0ms), VirtualTime(500ms), VirtualTime(900ms)}) {
+    SCOPED_TRACE(closing.count());
+    headless::Reset();
+    ResetGameState();
+    // A damaged table whose last score is below 0: a game of 0 points would enter it.
+    WriteFile(ResultFileName, Table({{"bob", 50}, {"cy", 40}, {"di", 30}, {"ed", 20}, {"fay", 10},
+                                     {"gus", 9}, {"hal", 8}, {"ida", 7}, {"jo", -3}}));
+    const auto before = ReadFile(ResultFileName);
+    headless::KeyAt(0ms, '\r');
+    if (closing > 0ms) headless::TypeAt(0ms, "ann\r");
+    headless::CloseAt(closing);
+    EXPECT_EQ(RunTo(5s), 0);
+    EXPECT_EQ(ReadFile(ResultFileName), before);
+  }
+}
+
+// The date and the time of a result come from one reading: a game that ends just after
+// midnight is stamped with the new day and 00.00.
+TEST_F(ResultScreens, AGameEndingAtMidnightIsStampedWithTheNewDay) {
+  headless::Reset({.startOfDay = 23h + 59min + 58s + 500ms, .date = {2026, 12, 31}});
+  const VirtualTime start = ScriptToFirstGame();  // 23:59:59.6
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 600ms, 'x');
+  EXPECT_EQ(RunTo(start + 900ms), headless::Stopped);
+  const auto file = ReadFile(ResultFileName);
+  ASSERT_EQ(NameIn(file, 0), "ann");
+  const std::vector<uint8_t> stamp(file.begin() + 11, file.begin() + 21);
+  EXPECT_EQ(stamp, (std::vector<uint8_t>{0xEB, 0x07, 1, 0, 1, 0, 0, 0, 0, 0}));  // 2027.01.01 00.00
+}
+
 TEST_F(ResultScreens, ACloseRequestDuringAGameRecordsItFirst) {
   const VirtualTime start = ScriptToFirstGame();
   headless::KeyAt(start, ' ');
@@ -351,17 +390,113 @@ class ResultFileFaults : public ResultScreens {
   }
 };
 
-TEST_F(ResultFileFaults, FailingWritesLeaveTheOldTableAndTheGameGoesOn) {
+// Runs `action` once, at the first wait of the program at or after `at`.
+void OnceAt(VirtualTime at, std::function<void()> action) {
+  headless::SetWaitObserver([at, action = std::move(action), done = false]() mutable {
+    if (done || headless::Now() < at) return;
+    done = true;
+    action();
+  });
+}
+
+// A save that fails (a full disk, injected here) leaves the file as it was, tells the
+// player once on standard error, and the run goes on with its own table: the next
+// result screens show it, and the next write tries again.
+TEST_F(ResultFileFaults, AFailedSaveKeepsTheRunsTableAndIsToldOnce) {
   CreateDefaultResultFile();
   const auto before = ReadFile(ResultFileName);
   InjectRecordWriteFailureAfter(0);
-  const int result = PlayTwoGames();
+  std::vector<std::string> shownOnTheThirdScreen;
+  std::vector<uint8_t> fileOnTheThirdScreen;
+  // On the third result screen the disk has room again.
+  OnceAt(2000ms + 1100ms, [&] {
+    for (int i = 1; i <= 2; ++i) shownOnTheThirdScreen.emplace_back(ResultTable[i].name.Text());
+    fileOnTheThirdScreen = ReadFile(ResultFileName);
+    InjectRecordWriteFailureAfter(-1);
+  });
+  const VirtualTime start = ScriptToFirstGame();
+  for (const VirtualTime game : {start, start + 1200ms, start + 2500ms}) {
+    headless::KeyAt(game, ' ');
+    headless::KeyAt(game + 100ms, 'x');
+  }
+  ::testing::internal::CaptureStderr();
+  const int result = RunTo(start + 3000ms);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  headless::SetWaitObserver({});
   InjectRecordWriteFailureAfter(-1);
-  EXPECT_EQ(result, headless::Stopped);  // on the third result screen
-  EXPECT_EQ(ReadFile(ResultFileName), before);
-  // Each result screen reads the file again, which still holds the old table.
-  EXPECT_EQ(std::string(ResultTable[1].name.Text()), "Player 1");
+  EXPECT_EQ(result, headless::Stopped);  // on the fourth result screen
+  EXPECT_EQ(fileOnTheThirdScreen, before);
+  EXPECT_EQ(told, "QUADRON: the result table rcrdlsta could not be saved: No space left on device\n");
+  EXPECT_EQ(shownOnTheThirdScreen, (std::vector<std::string>{"ann", "Player 1"}));
+  const auto after = ReadFile(ResultFileName);
+  EXPECT_EQ(NameIn(after, 0), "ann");
+  EXPECT_EQ(NameIn(after, 1), "Player 1");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+// Two runs in one directory: each game is ranked against the table as the other run
+// left it on disk, so neither erases the other's entries.
+TEST_F(ResultFileFaults, AnotherRunsResultsOnDiskAreKept) {
+  const std::vector<std::pair<std::string, int16_t>> others = {
+      {"bob", 50}, {"kim", 45}, {"cy", 40}, {"di", 30}, {"ed", 20}, {"fay", 10}, {"gus", 9}, {"hal", 8}, {"ida", 7}};
+  auto beforeKim = others;
+  beforeKim.erase(beforeKim.begin() + 1);
+  beforeKim.emplace_back("jo", 6);
+  WriteFile(ResultFileName, Table(beforeKim));
+  const VirtualTime start = ScriptToFirstGame();
+  // While this run plays, the other run's game ends with 45 points for "kim".
+  OnceAt(start + 200ms, [&] { WriteFile(ResultFileName, Table(others)); });
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 400ms, 'x');
+  EXPECT_EQ(RunTo(start + 900ms), headless::Stopped);
+  headless::SetWaitObserver({});
+  const int16_t annsScore = Score;
+  ASSERT_GT(annsScore, 7);
+  std::vector<std::string> expected;
+  bool annEntered = false;
+  for (const auto& [name, score] : others) {
+    if (!annEntered && annsScore > score) {
+      expected.emplace_back("ann");
+      annEntered = true;
+    }
+    if (expected.size() < 9) expected.push_back(name);
+  }
+  const auto file = ReadFile(ResultFileName);
+  std::vector<std::string> names;
+  for (int i = 0; i < 9; ++i) names.push_back(NameIn(file, i));
+  EXPECT_EQ(names, expected) << "ann scored " << annsScore;
+}
+
+// A lock that another run keeps too long: this run waits a little, then goes on as
+// after a failed save; the next game's save, with the lock free, lands.
+TEST_F(ResultFileFaults, ALockHeldElsewhereIsWaitedForABoundedTime) {
+  CreateDefaultResultFile();
+  const auto before = ReadFile(ResultFileName);
+  SetRecordLockPatience(50ms);
+  const int other = open(ResultFileName, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const VirtualTime start = ScriptToFirstGame();
+  std::vector<uint8_t> fileOnTheSecondScreen;
+  std::string shownOnTheSecondScreen;
+  OnceAt(start + 1200ms, [&] {
+    fileOnTheSecondScreen = ReadFile(ResultFileName);
+    shownOnTheSecondScreen = ResultTable[1].name.Text();
+    close(other);
+  });
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 100ms, 'x');
+  headless::KeyAt(start + 1300ms, ' ');
+  headless::KeyAt(start + 1400ms, 'x');
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunTo(start + 2000ms), headless::Stopped);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  headless::SetWaitObserver({});
+  SetRecordLockPatience(2000ms);
+  EXPECT_EQ(fileOnTheSecondScreen, before);
+  EXPECT_EQ(shownOnTheSecondScreen, "ann");
+  EXPECT_EQ(told, "QUADRON: the result table rcrdlsta could not be saved: another program kept it locked\n");
+  EXPECT_EQ(NameIn(ReadFile(ResultFileName), 0), "ann");
 }
 
 TEST_F(ResultFileFaults, AResultFileThatIsADirectoryIsLeftAlone) {

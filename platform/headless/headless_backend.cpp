@@ -2,6 +2,7 @@
 // that moves only while the program waits.
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -90,9 +91,23 @@ int64_t NanosecondsSinceMidnight() {
   return (State.options.startOfDay.count() + State.now) % NanosPerDay;
 }
 
-int64_t MonotonicNanoseconds() { return State.now; }
+// The run's date moves on at every virtual midnight.
+LocalMoment LocalNow() {
+  const int64_t sinceStartDay = State.options.startOfDay.count() + State.now;
+  const CalendarDate start = State.options.date;
+  const std::chrono::year_month_day date{
+      std::chrono::sys_days{std::chrono::year{start.year} / std::chrono::month{static_cast<unsigned>(start.month)} /
+                             std::chrono::day{static_cast<unsigned>(start.day)}} +
+      std::chrono::days{sinceStartDay / NanosPerDay}};
+  return LocalMoment{
+      .date = {.year = static_cast<int16_t>(static_cast<int>(date.year())),
+               .month = static_cast<int16_t>(static_cast<unsigned>(date.month())),
+               .day = static_cast<int16_t>(static_cast<unsigned>(date.day()))},
+      .nanosecondsSinceMidnight = sinceStartDay % NanosPerDay,
+  };
+}
 
-CalendarDate Today() { return State.options.date; }
+int64_t MonotonicNanoseconds() { return State.now; }
 
 void Present() { ++State.frames; }
 

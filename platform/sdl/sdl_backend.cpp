@@ -228,30 +228,26 @@ bool WaitForEvent(int64_t timeout) {
   return true;
 }
 
-int64_t NanosecondsSinceMidnight() {
+LocalMoment LocalNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
   const int64_t seconds = (static_cast<int64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec;
-  return seconds * NanosPerSecond + now.tv_nsec;
+  return LocalMoment{
+      .date = {.year = static_cast<int16_t>(local.tm_year + 1900),
+               .month = static_cast<int16_t>(local.tm_mon + 1),
+               .day = static_cast<int16_t>(local.tm_mday)},
+      .nanosecondsSinceMidnight = seconds * NanosPerSecond + now.tv_nsec,
+  };
 }
+
+int64_t NanosecondsSinceMidnight() { return LocalNow().nanosecondsSinceMidnight; }
 
 int64_t MonotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return NanosOf(now);
-}
-
-CalendarDate Today() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return CalendarDate{
-      .year = static_cast<int16_t>(local.tm_year + 1900),
-      .month = static_cast<int16_t>(local.tm_mon + 1),
-      .day = static_cast<int16_t>(local.tm_mday),
-  };
 }
 
 void Present() {

@@ -3,6 +3,7 @@
 #include "game/game_state.h"
 #include "game/main_loop.h"
 #include "game/piece_placement.h"
+#include "results/result_file.h"
 #include "results/result_table.h"
 #include "screen/cell_renderer.h"
 
@@ -24,4 +25,6 @@ void ResetGameState() {
   CellLook = 0;
   ResultTable = {};
   SavedPlayerName = {};
+  ResultTableUnsaved = false;
+  SaveFailureReported = false;
 }
