@@ -29,8 +29,7 @@ for i in $(seq "$times"); do
     echo "FAIL after kill $i: the file is neither table"; od -A d -t x1 rcrdlsta | head; exit 1
   fi
 done
-# A kill between naming the new table and the rename can leave its file behind; the
-# next writer removes it, so at most the last kill's is left.
+# The table is rewritten where it is, so no kill leaves any other file behind.
 leftovers=$(find . -mindepth 1 ! -name rcrdlsta | wc -l)
-[ "$leftovers" -le 1 ] || { echo "FAIL: $leftovers temporary files left"; ls -la; exit 1; }
+[ "$leftovers" -eq 0 ] || { echo "FAIL: $leftovers files left beside the table"; ls -la; exit 1; }
 echo "ok: $times kills, old or new table every time (A $seen_a, B $seen_b)"

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Result tables that several players share, or that have more than one name. Whoever
+# plays, every result must reach the table, and the table must stay the file it was:
+# its owner, group and mode as before, every name of it showing the new table, so that
+# whoever shared it still shares it and can still save.
+#   shared_tables.sh RUNNER CASE      (RUNNER: the headless runner, headless_snapshot)
+#
+#   dir-not-writable          root's table, mode 0666, in root's directory (0755),
+#                             played by another user
+#   sticky-dir                root's table, mode 0666, in a sticky directory open to
+#                             everyone (1777, like /tmp), played by another user
+#   group-table               a table root:GROUP 0664 in a directory the group may
+#                             write, played by one member of the group, then another
+#   root-wrote-players-file   a player's own table in the player's own directory,
+#                             played by root, then by the player again
+#   hard-link                 a table with a second name (ln), played once
+#
+# The other players are numeric ids that need not exist, so nothing is added to the
+# system; playing as them needs root and setpriv, and without those every case but
+# hard-link is skipped (exit 77).
+set -u
+runner=${1:?runner}
+case=${2:?case}
+source "$(dirname "$0")/result_table.sh" || exit 1
+umask 022
+
+member1=64001 member2=64002 group=64000
+table=
+
+fail() {
+  echo "FAIL ($case): $*"
+  [ -n "$table" ] && show_table "$table"
+  exit 1
+}
+skip() { echo "skipped ($case): $*"; exit 77; }
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+# Other users must reach the runner and the tables: the work directory is opened up,
+# and the runner copied into it, whatever the permissions of the build tree.
+chmod 0755 "$work"
+mkdir -m 1777 "$work/shots"
+cp "$runner" "$work/runner" && chmod 0755 "$work/runner" || exit 1
+
+# as_user UID GID GROUPS COMMAND...: COMMAND as that user, with those supplementary groups
+# (comma-separated, or - for none).
+as_user() {
+  local uid=$1 gid=$2 groups=$3
+  shift 3
+  if [ "$groups" = - ]; then
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$@"
+  else
+    setpriv --reuid="$uid" --regid="$gid" --groups="$groups" -- "$@"
+  fi
+}
+
+needs_other_users() {
+  [ "$(id -u)" -eq 0 ] || skip "playing as other users needs root"
+  command -v setpriv >/dev/null || skip "playing as other users needs setpriv"
+  as_user $member1 $member1 - true 2>/dev/null || skip "setpriv cannot change the user here"
+  as_user $member1 $member1 - test -x "$work/runner" ||
+    skip "other users cannot reach $work (TMPDIR inside a private directory?)"
+}
+
+# play DIR NAME [as_user UID GID GROUPS]: a run in DIR under NAME, as that user or as this
+# one: two games, each scoring with a hard drop and recorded when it ends, then the
+# result screen, a key, and a third game that the stop time breaks off.
+runs=0
+play() {
+  local dir=$1 name=$2 out
+  shift 2
+  runs=$((runs + 1))
+  out=$(cd "$dir" && "$@" "$work/runner" "$work/shots/$runs.png" 6 0:key:13 "0:text:$name" 0:key:13 \
+    1.2:key:32 1.3:key:120 2.6:key:32 2.7:key:32 2.8:key:120 4.0:key:32) ||
+    fail "$name's run broke off"
+  [ "$out" = stopped ] || fail "$name's run ended early: $out"
+}
+
+# expect_results WHEN NAME...: the table is whole and holds a result of each NAME.
+expect_results() {
+  local when=$1 name
+  shift
+  [ "$(stat -c %s "$table" 2>/dev/null)" = 189 ] || fail "$when: the table is not 189 bytes"
+  for name in "$@"; do
+    has_result "$table" "$name" || fail "$when: $name's result is not in the table"
+  done
+}
+
+# expect_file WHEN OWNER:GROUP MODE: the table's owner, group and mode.
+expect_file() {
+  local now
+  now=$(stat -c '%u:%g %a' "$table")
+  [ "$now" = "$2" ] || fail "$1: the table is $now (owner:group mode), was $2"
+}
+
+# expect_alone DIR NAME...: DIR holds those names and nothing else.
+expect_alone() {
+  local dir=$1 found expected
+  shift
+  found=$(find "$dir" -mindepth 1 -printf '%P\n' | sort)
+  expected=$(printf '%s\n' "$@" | sort)
+  [ "$found" = "$expected" ] || fail "other files beside the table: $(echo $found)"
+}
+
+case $case in
+  dir-not-writable | sticky-dir)
+    needs_other_users
+    dir=$work/shared
+    if [ "$case" = sticky-dir ]; then mkdir -m 1777 "$dir"; else mkdir -m 0755 "$dir"; fi
+    # The table belongs to the directory's owner, as a shared file in a sticky
+    # directory must for others to open it where fs.protected_regular is set.
+    table=$dir/rcrdlsta
+    play "$dir" zed
+    chmod 0666 "$table"
+    expect_file "root's table" "$(id -u):$(id -g) 666"
+    play "$dir" ann as_user $member1 $member1 -
+    expect_results "after a game by another user" ann zed
+    expect_file "after a game by another user" "$(id -u):$(id -g) 666"
+    expect_alone "$dir" rcrdlsta
+    ;;
+  group-table)
+    needs_other_users
+    dir=$work/shared
+    mkdir -m 0775 "$dir" && chgrp $group "$dir" || exit 1
+    table=$dir/rcrdlsta
+    play "$dir" zed
+    chgrp $group "$table" && chmod 0664 "$table" || exit 1
+    # Each member's own group comes first; the shared group is a supplementary one.
+    play "$dir" ann as_user $member1 $member1 $group
+    expect_results "after a game by member 1" ann zed
+    expect_file "after a game by member 1" "0:$group 664"
+    play "$dir" bob as_user $member2 $member2 $group
+    expect_results "after a game by member 2" bob ann zed
+    expect_file "after a game by member 2" "0:$group 664"
+    expect_alone "$dir" rcrdlsta
+    ;;
+  root-wrote-players-file)
+    needs_other_users
+    dir=$work/player
+    mkdir -m 0755 "$dir" && chown $member1:$member1 "$dir" || exit 1
+    table=$dir/rcrdlsta
+    play "$dir" ann as_user $member1 $member1 -
+    players=$(stat -c '%u:%g %a' "$table")
+    [ "${players% *}" = "$member1:$member1" ] || fail "the player's first run made a table of $players"
+    play "$dir" root
+    expect_results "after a game by root" root ann
+    expect_file "after a game by root" "$players"
+    play "$dir" amy as_user $member1 $member1 -
+    expect_results "after the player's next game" amy root ann
+    expect_file "after the player's next game" "$players"
+    expect_alone "$dir" rcrdlsta
+    ;;
+  hard-link)
+    dir=$work/linked
+    mkdir "$dir"
+    table=$dir/rcrdlsta
+    play "$dir" zed
+    ln "$table" "$dir/other-name" || exit 1
+    play "$dir" ann
+    expect_results "after a game" ann zed
+    [ "$(stat -c %i "$table")" = "$(stat -c %i "$dir/other-name")" ] ||
+      fail "after a game the two names are different files:" $(cd "$dir" && stat -c '%n inode %i,' *)
+    [ "$(stat -c %h "$table")" = 2 ] || fail "after a game the table has $(stat -c %h "$table") names"
+    cmp -s "$table" "$dir/other-name" || fail "after a game the two names hold different tables"
+    expect_alone "$dir" rcrdlsta other-name
+    ;;
+  *)
+    echo "unknown case: $case"
+    exit 2
+    ;;
+esac
+echo "ok ($case): every result reached the table, which stayed the same file"
