@@ -152,6 +152,8 @@ void MainLoop() {
 
 void WaitForKeyOrTick() {
   for (;;) {
+    // Only the reading that ends the interval matters here, or a key.
+    AwaitHundredthsPast(GravityReference, GravityDelay);
     const int16_t hundredths = ReadTimeOfDay().hundredths;
     const int elapsed = hundredths >= GravityReference ? hundredths - GravityReference
                                                        : hundredths + HundredthsPerSecond - GravityReference;

@@ -13,8 +13,10 @@ namespace platform::backend {
 bool OpenScreen(std::string& reason);
 // Takes the input that has arrived into the key buffer, without waiting.
 void PumpEvents();
-// Waits up to `timeout` nanoseconds for input or a request to redraw, taking what
-// arrives as PumpEvents does. Returns false when the time ran out with nothing.
+// Waits up to `timeout` nanoseconds (NoTimeout: for as long as it takes) for input or a
+// request to redraw, taking what arrives as PumpEvents does. Returns false when the
+// time ran out with nothing.
+constexpr int64_t NoTimeout = -1;
 bool WaitForEvent(int64_t timeout);
 // The local time of day, in nanoseconds since midnight.
 int64_t NanosecondsSinceMidnight();
@@ -26,7 +28,8 @@ struct LocalMoment {
 LocalMoment LocalNow();
 // A clock that never goes back, for measuring waits and frames.
 int64_t MonotonicNanoseconds();
-// Shows the surface.
+// Shows the surface: the rows that changed since the last frame (TakeChangedRows),
+// and all of it where the window needs that.
 void Present();
 // The shortest time between two presented frames, in nanoseconds.
 int64_t FrameInterval();

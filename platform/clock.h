@@ -20,6 +20,14 @@ struct CalendarDate {
 TimeOfDay ReadTimeOfDay();
 CalendarDate ReadDate();
 
+// Said by a wait that polls the clock for its hundredths and acts on nothing but a
+// reading whose hundredths lie more than `span` past `reference` (counting on from 99
+// to 0), or a key: if the program goes idle before its next poll, it sleeps through
+// the ticks whose readings fall short, to the first that meets it or the first key.
+// Every reading the wait then takes is one it would have taken, at the same tick. The
+// hint serves the one idle wait that follows it; reading a key drops it.
+void AwaitHundredthsPast(int16_t reference, int32_t span);
+
 // The date and the time of day of one moment. Read apart, the two could straddle
 // midnight: the old date with the new day's first minutes.
 struct DateAndTime {

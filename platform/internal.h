@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/graphics.h"
 
@@ -25,10 +26,16 @@ extern std::array<uint8_t, ScreenWidth * ScreenHeight> Surface;
 // Every drawing operation calls this first: it ends the program with exit code 1,
 // and one line on standard error, when the screen could not be opened.
 void RequireScreen();
-// Notes that the surface changed, so that the next poll shows it.
+// Notes that the surface changed, for the next frame to show.
 void SurfaceChanged();
 // The window needs the surface shown again (exposed, resized), though nothing changed.
 void SurfaceNeedsShowing();
+// The runs of rows that differ from the last frame, from the top; they count as shown.
+struct RowRun {
+  int top;
+  int bottom;
+};
+std::span<const RowRun> TakeChangedRows();
 
 // The key buffer, filled by the backends.
 void PushKey(uint8_t code);

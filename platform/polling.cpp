@@ -3,10 +3,18 @@
 // The program waits by polling in a loop. A poll that finds nothing new (the same
 // clock reading, or no key waiting, and no key arrived since the poll before), when the
 // poll before it found nothing new either and nothing was drawn or read in between,
-// means the program is idle: it then shows any pending drawing and waits inside the
-// backend for the next input or the next timer tick, whichever comes first. So a
-// waiting program uses almost no processor time, sees a key the moment it arrives,
-// and still sees every tick.
+// means the program is idle. Only then is a frame shown, with whatever was drawn since
+// the last one, and the program sleeps inside the backend until the next thing that can
+// matter to it:
+// - a key, or a request to redraw the window, always;
+// - the next timer tick, where the program read the clock since it last slept, since
+//   the next reading may then be news to it;
+// - or, where the wait said just before which reading it waits for
+//   (AwaitHundredthsPast), the first tick that gives such a reading, sleeping through
+//   the ticks before it;
+// - nothing else: a program that reads no clock, waiting for a key, sleeps until one.
+// So a waiting program uses almost no processor time, sees a key the moment it arrives,
+// and still sees every reading it would act on, at the tick it would have seen it.
 
 #include <algorithm>
 #include <array>
@@ -22,6 +30,11 @@ namespace {
 
 // Room for as many keys as a player can type ahead; more are dropped.
 constexpr size_t KeyBufferSize = 64;
+// How far ahead a hinted wait looks for its reading: some spans of hundredths are
+// reached by no tick within a second, so it may take a few seconds.
+constexpr int LongestHintedWaitTicks = 200;
+constexpr int HundredthsPerSecond = 100;
+constexpr int64_t NoDeadline = std::numeric_limits<int64_t>::max();
 
 struct KeyBuffer {
   std::array<uint8_t, KeyBufferSize> codes{};
@@ -41,6 +54,18 @@ struct KeyBuffer {
   }
 };
 
+// The reading a wait is waiting for: hundredths more than `span` past `reference`.
+struct AwaitedReading {
+  bool active = false;
+  int reference = 0;
+  int span = 0;
+
+  bool MetBy(const TimeOfDay& reading) const {
+    const int elapsed = (reading.hundredths - reference + HundredthsPerSecond) % HundredthsPerSecond;
+    return elapsed > span;
+  }
+};
+
 struct PollState {
   KeyBuffer keys;
   bool closed = false;
@@ -48,6 +73,8 @@ struct PollState {
   bool activitySincePoll = false;  // drawing or a key read since the last poll
   bool haveReading = false;
   TimeOfDay lastReading{};
+  bool clockReadSinceWait = false;
+  AwaitedReading awaited;
   bool surfaceDirty = false;
   uint64_t inputsArrived = 0;  // keys pushed and close requests, ever
   uint64_t inputsAtLastPoll = 0;
@@ -75,19 +102,47 @@ void PresentIfDue() {
   Poll.surfaceDirty = false;
 }
 
-// Shows pending drawing and waits for input or the next tick.
+constexpr int64_t NanosPerDay = 86'400'000'000'000;
+
+// The start of the tick after the one running at `t`, in nanoseconds since the last
+// midnight (so from the next midnight on, past NanosPerDay): the ticks start again
+// with the day.
+int64_t NextTickFrom(int64_t t) {
+  if (t >= NanosPerDay) return NanosPerDay + NextTickFrom(t - NanosPerDay);
+  return std::min(NextTickStart(t), NanosPerDay);
+}
+
+TimeOfDay ReadingAt(int64_t t) { return TimeOfDayAt(t % NanosPerDay); }
+
+// The moment, in nanoseconds since the last midnight, at which the next reading that
+// can matter to the waiting program begins, or NoDeadline when no reading can.
+int64_t NextReadingThatMatters(int64_t timeOfDay) {
+  if (!Poll.clockReadSinceWait) return NoDeadline;
+  int64_t tickStart = NextTickFrom(timeOfDay);
+  if (!Poll.awaited.active) return tickStart;
+  for (int tick = 0; tick < LongestHintedWaitTicks; ++tick) {
+    if (Poll.awaited.MetBy(ReadingAt(tickStart))) return tickStart;
+    tickStart = NextTickFrom(tickStart);
+  }
+  return tickStart;
+}
+
+// Shows pending drawing and waits for input or the next reading that can matter.
 void WaitIdle() {
   const int64_t timeOfDay = backend::NanosecondsSinceMidnight();
   const int64_t start = backend::MonotonicNanoseconds();
-  const int64_t tickDue = start + (NextTickStart(timeOfDay) - timeOfDay);
+  const int64_t readingDue = NextReadingThatMatters(timeOfDay);
+  const int64_t due = readingDue == NoDeadline ? NoDeadline : start + (readingDue - timeOfDay);
+  Poll.clockReadSinceWait = false;
+  Poll.awaited.active = false;  // a hint serves the one wait that follows it
   const uint64_t inputsBefore = Poll.inputsArrived;
   for (;;) {
     PresentIfDue();
     const int64_t now = backend::MonotonicNanoseconds();
-    if (now >= tickDue || Poll.inputsArrived != inputsBefore) return;
-    int64_t wakeAt = tickDue;
+    if (now >= due || Poll.inputsArrived != inputsBefore) return;
+    int64_t wakeAt = due;
     if (Poll.surfaceDirty) wakeAt = std::min(wakeAt, NextPresentDue());
-    backend::WaitForEvent(std::max<int64_t>(wakeAt - now, 0));
+    backend::WaitForEvent(wakeAt == NoDeadline ? backend::NoTimeout : std::max<int64_t>(wakeAt - now, 0));
   }
 }
 
@@ -140,7 +195,6 @@ using platform::Poll;
 
 bool KeyWaiting() {
   platform::backend::PumpEvents();
-  platform::PresentIfDue();
   if (!platform::KeysAvailable() && platform::IdleNow()) platform::WaitIdle();
   const bool waiting = platform::KeysAvailable();
   platform::NotePoll(!waiting);
@@ -151,13 +205,14 @@ uint8_t ReadKey() {
   platform::backend::PumpEvents();
   while (!platform::KeysAvailable()) platform::WaitIdle();
   Poll.activitySincePoll = true;
+  Poll.awaited.active = false;
   if (Poll.closed) return Key::Esc;
   return Poll.keys.Pop();
 }
 
 TimeOfDay ReadTimeOfDay() {
   platform::backend::PumpEvents();
-  platform::PresentIfDue();
+  Poll.clockReadSinceWait = true;
   TimeOfDay reading = TimeOfDayAt(platform::backend::NanosecondsSinceMidnight());
   auto unchanged = [&] {
     return Poll.haveReading && platform::SameReading(reading, Poll.lastReading) &&
@@ -165,10 +220,15 @@ TimeOfDay ReadTimeOfDay() {
   };
   if (unchanged() && platform::IdleNow()) {
     platform::WaitIdle();
+    Poll.clockReadSinceWait = true;
     reading = TimeOfDayAt(platform::backend::NanosecondsSinceMidnight());
   }
   platform::NotePoll(unchanged());
   Poll.haveReading = true;
   Poll.lastReading = reading;
   return reading;
+}
+
+void AwaitHundredthsPast(int16_t reference, int32_t span) {
+  Poll.awaited = platform::AwaitedReading{.active = true, .reference = reference, .span = span};
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/internal.h"
@@ -13,6 +14,29 @@ namespace platform {
 
 DrawingState Drawing;
 std::array<uint8_t, ScreenWidth * ScreenHeight> Surface{};
+
+namespace {
+// The surface as the last frame showed it: a frame needs to carry only the rows that
+// differ from it, which comparing finds at the frame's time, so that drawing itself
+// keeps no account of the rows it touches.
+std::array<uint8_t, ScreenWidth * ScreenHeight> Shown{};
+std::vector<RowRun> ChangedRuns;
+}  // namespace
+
+std::span<const RowRun> TakeChangedRows() {
+  ChangedRuns.clear();
+  for (int y = 0; y < ScreenHeight; ++y) {
+    const auto at = static_cast<ptrdiff_t>(y) * ScreenWidth;
+    if (std::equal(Surface.begin() + at, Surface.begin() + at + ScreenWidth, Shown.begin() + at)) continue;
+    std::copy_n(Surface.begin() + at, ScreenWidth, Shown.begin() + at);
+    if (!ChangedRuns.empty() && ChangedRuns.back().bottom == y - 1) {
+      ChangedRuns.back().bottom = y;
+    } else {
+      ChangedRuns.push_back({y, y});
+    }
+  }
+  return ChangedRuns;
+}
 
 namespace {
 
@@ -78,6 +102,7 @@ void RequireScreen() {
 
 void ResetSurface() {
   Surface.fill(0);
+  Shown.fill(0);
   Drawing = DrawingState{};
 }
 

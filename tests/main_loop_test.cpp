@@ -122,6 +122,81 @@ TEST_F(MainLoopRun, GravityDropsAtTheFirstReadingPastTheDelay) {
   }
 }
 
+// The reading that ends each interval, in a run that began at `startOfDay`: every
+// tick from `from` on, the ticks counted from midnight each day, until one whose
+// hundredths are more than `delay` past `reference`. Returns its moment and hundredths.
+std::pair<VirtualTime, int16_t> ExpectedDrop(VirtualTime startOfDay, VirtualTime from, int16_t reference,
+                                             int32_t delay) {
+  constexpr int64_t Day = 86'400'000'000'000;
+  const int64_t begin = startOfDay.count() + from.count();
+  int64_t midnight = begin - begin % Day;
+  int64_t tick = begin;
+  for (;;) {
+    tick = std::min(midnight + NextTickStart(tick - midnight), midnight + Day);
+    if (tick == midnight + Day) midnight += Day;
+    const int16_t h = TimeOfDayAt(tick - midnight).hundredths;
+    if ((h - reference + 100) % 100 > delay) return {VirtualTime(tick - startOfDay.count()), h};
+  }
+}
+
+// Every interval for several seconds, at each speed, ends at the tick whose reading
+// first lies past the delay, though the program sleeps through the ticks before it:
+// also where the time of day passes a full minute, and midnight.
+TEST_F(MainLoopRun, EveryIntervalEndsAtTheTickOfItsReading) {
+  struct Speed {
+    std::string keys;
+    int32_t delay;
+  };
+  struct Start {
+    const char* label;
+    VirtualTime startOfDay;
+  };
+  const Start starts[] = {{"noon", 12h + 500ms}, {"a minute", 12h + 58s + 300ms}, {"midnight", 23h + 59min + 58s + 300ms}};
+  for (const Start& when : starts) {
+    for (const Speed& speed : {Speed{"", 60}, Speed{"+++++++", 25}, Speed{"-------", 95}}) {
+      SCOPED_TRACE(std::string(when.label) + ", delay " + std::to_string(speed.delay));
+      headless::Reset({.startOfDay = when.startOfDay});
+      ResetGameState();
+      moments_.clear();
+      const VirtualTime start = ScriptToFirstGame();
+      headless::TypeAt(start, speed.keys);
+      const auto moments = RunTo(start + 6s);
+      ASSERT_FALSE(moments.empty());
+      EXPECT_EQ(moments.back().gravityDelay, speed.delay);
+      // Each new reference is the reading that ended an interval: a drop, or a
+      // landing and the next piece.
+      std::vector<std::pair<VirtualTime, int16_t>> ends;
+      for (size_t i = 1; i < moments.size(); ++i) {
+        if (moments[i].gravityReference != moments[i - 1].gravityReference) {
+          ends.emplace_back(moments[i].at, moments[i].gravityReference);
+        }
+      }
+      ASSERT_GE(ends.size(), 5u);
+      std::pair<VirtualTime, int16_t> previous{moments.front().at, moments.front().gravityReference};
+      for (const auto& end : ends) {
+        EXPECT_EQ(end, ExpectedDrop(when.startOfDay, previous.first, previous.second, speed.delay));
+        previous = end;
+      }
+    }
+  }
+}
+
+// The program sleeps through most of a long interval; a key in the middle of it is
+// carried out the moment it arrives.
+TEST_F(MainLoopRun, AKeyDuringALongWaitIsSeenAtOnce) {
+  const VirtualTime start = ScriptToFirstGame();
+  headless::TypeAt(start, "-------");  // the longest interval
+  const VirtualTime press = start + 437ms;
+  headless::ExtendedKeyAt(press, ScanCode::Left);
+  const auto moments = RunTo(start + 1s);
+  const auto moved = std::find_if(moments.begin(), moments.end(), [&](const Moment& m) {
+    return m.active.column != moments.front().active.column;
+  });
+  ASSERT_NE(moved, moments.end());
+  EXPECT_EQ(moved->at, press);
+  EXPECT_EQ(moved->active.column, moments.front().active.column - 1);
+}
+
 TEST_F(MainLoopRun, AnIntervalLastsAboutTheDelayPlusAHundredth) {
   const VirtualTime start = ScriptToFirstGame();
   const auto moments = RunTo(start + 6s);  // the first piece is still falling then

@@ -444,9 +444,11 @@ TEST_F(ResultFileFaults, AnotherRunsResultsOnDiskAreKept) {
   beforeKim.emplace_back("jo", 6);
   WriteFile(ResultFileName, Table(beforeKim));
   const VirtualTime start = ScriptToFirstGame();
-  // While this run plays, the other run's game ends with 45 points for "kim".
+  // While this run plays, the other run's game ends with 45 points for "kim" (the
+  // ignored key 'k' makes sure this run looks up from its wait meanwhile).
   OnceAt(start + 200ms, [&] { WriteFile(ResultFileName, Table(others)); });
   headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 200ms, 'k');
   headless::KeyAt(start + 400ms, 'x');
   EXPECT_EQ(RunTo(start + 900ms), headless::Stopped);
   headless::SetWaitObserver({});

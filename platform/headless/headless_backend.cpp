@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -73,13 +74,16 @@ void PumpEvents() { TakeDueEvents(); }
 
 bool WaitForEvent(int64_t timeout) {
   if (State.waitObserver) State.waitObserver();
-  int64_t until = State.now + timeout;
+  int64_t until = timeout == NoTimeout ? std::numeric_limits<int64_t>::max() : State.now + timeout;
   if (!State.script.empty()) until = std::min(until, State.script.begin()->first);
   if (State.stopAt && until > *State.stopAt) throw RunStopped{};
   if (State.script.empty() && !State.stopAt && !CloseRequested()) {
     // Nothing more will ever arrive: the run ends as a closed window would.
     RequestClose();
     return true;
+  }
+  if (timeout == NoTimeout && until == std::numeric_limits<int64_t>::max()) {
+    throw std::logic_error("the program waits for ever, with nothing left to arrive");
   }
   State.now = std::max(State.now, until);
   const size_t pending = State.script.size();
@@ -109,7 +113,10 @@ LocalMoment LocalNow() {
 
 int64_t MonotonicNanoseconds() { return State.now; }
 
-void Present() { ++State.frames; }
+void Present() {
+  platform::TakeChangedRows();
+  ++State.frames;
+}
 
 int64_t FrameInterval() { return HeadlessFrameInterval; }
 

@@ -20,6 +20,7 @@ namespace {
 constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr size_t PendingCapacity = 256;   // keys between two Presents
 constexpr size_t LatencyCapacity = 8192;  // keys in a whole run
+constexpr size_t PresentCapacity = 8192;  // frames in a whole run
 
 struct Arrival {
   int64_t monotonic;
@@ -40,6 +41,7 @@ struct Record {
   uint64_t dropped = 0;  // keys with no room left to keep them
   int64_t firstPresentRealtime = 0;
   uint64_t presents = 0;
+  std::array<int64_t, PresentCapacity> presentRealtimes{};
 };
 
 Record Measured;
@@ -79,7 +81,9 @@ void KeyArrived() {
 
 void Presented() {
   const int64_t now = Now(CLOCK_MONOTONIC);
-  if (Measured.presents++ == 0) Measured.firstPresentRealtime = Now(CLOCK_REALTIME);
+  const int64_t realtime = Now(CLOCK_REALTIME);
+  if (Measured.presents < PresentCapacity) Measured.presentRealtimes[Measured.presents] = realtime;
+  if (Measured.presents++ == 0) Measured.firstPresentRealtime = realtime;
   for (size_t i = 0; i < Measured.pendingCount; ++i) {
     if (Measured.latencyCount == LatencyCapacity) {
       ++Measured.dropped;
@@ -102,6 +106,10 @@ void Ending() {
   std::fprintf(out, "keys %llu\n", static_cast<unsigned long long>(Measured.keys));
   std::fprintf(out, "dropped %llu\n", static_cast<unsigned long long>(Measured.dropped));
   std::fprintf(out, "unpresented %zu\n", Measured.pendingCount);
+  // One line per frame shown, with its realtime.
+  for (size_t i = 0; i < Measured.presents && i < PresentCapacity; ++i) {
+    std::fprintf(out, "present %lld\n", static_cast<long long>(Measured.presentRealtimes[i]));
+  }
   // One line per key that reached the screen: when it arrived, and how long it took.
   for (size_t i = 0; i < Measured.latencyCount; ++i) {
     std::fprintf(out, "latency %lld %lld\n", static_cast<long long>(Measured.latencies[i].arrivalRealtime),

@@ -5,7 +5,8 @@
 // With QUADRON_MEASURE, each key event's arrival is timed, each Present gives the
 // latency of every key that arrived since the Present before it, and at the end a
 // report goes to the file named by QUADRON_MEASURE_OUT (nothing when it is unset):
-// the realtime of the first Present, the peak resident memory, and the latencies.
+// the realtime of the first Present and of every Present, the peak resident memory,
+// and the latencies.
 
 namespace measurement {
 

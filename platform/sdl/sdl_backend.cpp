@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -15,9 +14,9 @@
 #include "platform/keyboard.h"
 #include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/window_frame.h"
 #include "platform/sdl/x_errors.h"
 #include "platform/sdl/x_window_manager.h"
-#include "platform/surface.h"
 
 namespace {
 
@@ -27,8 +26,6 @@ constexpr int DefaultRefreshRate = 60;
 
 struct Window {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   int64_t frameInterval = NanosPerSecond / DefaultRefreshRate;
   bool coversDisplay = false;  // full screen without a window manager
   SDL_Rect windowed{};         // where the window was before it covered the display
@@ -53,11 +50,7 @@ int64_t FrameIntervalOfDisplay() {
 
 // The window goes at once; the program finds Esc at every key read from then on.
 void CloseWindow() {
-  if (Screen.texture) SDL_DestroyTexture(Screen.texture);
-  if (Screen.renderer) SDL_DestroyRenderer(Screen.renderer);
   if (Screen.window) SDL_DestroyWindow(Screen.window);
-  Screen.texture = nullptr;
-  Screen.renderer = nullptr;
   Screen.window = nullptr;
   platform::RequestClose();
 }
@@ -121,8 +114,11 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         CloseWindow();
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        window_frame::WindowResized();
+        platform::SurfaceNeedsShowing();
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        window_frame::ShowAllNext();
         platform::SurfaceNeedsShowing();
       }
       return;
@@ -176,27 +172,17 @@ int64_t NanosOf(const timespec& time) {
 namespace platform::backend {
 
 bool OpenScreen(std::string& reason) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // Every frame is made in memory and only copied to the window, a few times a
-  // second: the software renderer does that cheaply, where an OpenGL context (in
+  // Every frame is made in memory and only its changed rows are copied into the
+  // window's own pixels, a few times a second: no renderer, whose OpenGL context (in
   // software without a graphics card) would cost tens of megabytes and milliseconds
-  // a frame. The environment can still choose another (SDL_RENDER_DRIVER).
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // a frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   PassOverEventsToVanishedWindows();
   if (!StartVideo(reason)) return false;
   const int scale = ScaleForDisplay();
   Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (Screen.window) Screen.renderer = SDL_CreateRenderer(Screen.window, -1, 0);
-  if (Screen.renderer) {
-    SDL_RenderSetLogicalSize(Screen.renderer, ScreenWidth, ScreenHeight);
-    SDL_RenderSetIntegerScale(Screen.renderer, SDL_TRUE);
-    Screen.texture = SDL_CreateTexture(Screen.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
-  }
-  if (!Screen.texture) {
+  if (!Screen.window || !SDL_GetWindowSurface(Screen.window)) {
     reason = SDL_GetError();
     CloseWindow();
     return false;
@@ -215,10 +201,13 @@ void PumpEvents() {
 
 bool WaitForEvent(int64_t timeout) {
   // Whole milliseconds, rounded up, so that the wait never ends before the moment.
-  const auto milliseconds =
-      static_cast<int>((std::max<int64_t>(timeout, 0) + NanosPerMillisecond - 1) / NanosPerMillisecond);
+  const int milliseconds =
+      timeout == NoTimeout
+          ? -1
+          : static_cast<int>((std::max<int64_t>(timeout, 0) + NanosPerMillisecond - 1) / NanosPerMillisecond);
   if (!Screen.window) {
-    SDL_Delay(static_cast<Uint32>(milliseconds));
+    // Closed: every key read gives Esc, so only clock waits come here.
+    SDL_Delay(static_cast<Uint32>(std::max(milliseconds, 0)));
     return false;
   }
   SDL_Event event;
@@ -251,23 +240,9 @@ int64_t MonotonicNanoseconds() {
 }
 
 void Present() {
-  if (!Screen.texture) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(Screen.texture, nullptr, &pixels, &pitch) != 0) return;
-  std::array<uint32_t, ColourCount> argb{};
-  for (int colour = 0; colour < ColourCount; ++colour) argb[colour] = 0xFF000000u | PaletteRgb(colour);
-  const auto surface = SurfacePixels();
-  for (int y = 0; y < ScreenHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    const uint8_t* source = surface.data() + static_cast<ptrdiff_t>(y) * ScreenWidth;
-    for (int x = 0; x < ScreenWidth; ++x) row[x] = argb[source[x]];
-  }
-  SDL_UnlockTexture(Screen.texture);
-  SDL_SetRenderDrawColor(Screen.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Screen.renderer);
-  SDL_RenderCopy(Screen.renderer, Screen.texture, nullptr, nullptr);
-  SDL_RenderPresent(Screen.renderer);
+  const auto changed = platform::TakeChangedRows();
+  if (!Screen.window) return;
+  window_frame::Show(Screen.window, changed);
   measurement::Presented();
 }
 
