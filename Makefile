@@ -6,13 +6,19 @@
 #              and a short libFuzzer run on the result file
 # make bench   builds optimised and runs the benchmarks (see README)
 # make soak    the long key-stream soak: a million keys
+# make web     builds the browser edition into build-web/site (see README)
+# make serve-web  builds it and serves it on 127.0.0.1
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
 BENCH_BUILD := build-bench
+WEB_BUILD := build-web
+WEB_PORT := 8640
+# Debian's emscripten finds its node modules (acorn) there.
+export NODE_PATH := /usr/share/nodejs
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test test-main test-sanitize test-fuzz bench soak clean
+.PHONY: all setup build run test test-main test-sanitize test-fuzz bench soak web serve-web clean
 all: build
 
 setup:
@@ -27,9 +33,20 @@ build: setup $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/quadron
 
+# The fonts and the icon come from the native build.
+web: build
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DQUADRON_FONT_DATA=$(CURDIR)/$(BUILD)/generated/font_data.cpp \
+	  -DQUADRON_ICON=$(CURDIR)/$(BUILD)/icons/quadron-64.png
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	@echo "QUADRON in the browser: open http://127.0.0.1:$(WEB_PORT)/"
+	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+
 test: test-main test-sanitize test-fuzz
 
-test-main: build
+test-main: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
@@ -47,4 +64,4 @@ soak: build
 	QUADRON_SOAK_KEYS=1000000 $(BUILD)/tests/soak_tests
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)

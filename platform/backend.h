@@ -34,6 +34,9 @@ void Present();
 // The shortest time between two presented frames, in nanoseconds.
 int64_t FrameInterval();
 uint32_t RandomSeed();
+// A record file was written and flushed: where files of their own do not outlive the
+// program (a browser's), the backend keeps a copy where they do.
+void RecordFileWritten(const std::string& path);
 [[noreturn]] void Exit(int exitCode);
 
 }  // namespace platform::backend

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,5 +52,8 @@ VirtualTime Now();
 int64_t PresentedFrames();
 // Saves the surface as a PNG in the standard palette. Returns false on failure.
 bool SaveSurfacePng(const std::string& path);
+// Saves a picture of width × height pixels, four bytes each (red, green, blue, alpha),
+// row by row from the top, as a PNG. Returns false on failure.
+bool SavePng(const std::string& path, int width, int height, std::span<const uint8_t> rgba);
 
 }  // namespace headless

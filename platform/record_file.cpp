@@ -14,6 +14,8 @@
 
 #include "platform/record_file.h"
 
+#include "platform/backend.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -233,6 +235,7 @@ void RecordFile::OpenExisting(std::string_view name, int recordSize) {
   fd_ = fd;
   recordSize_ = recordSize;
   mode_ = Mode::Reading;
+  target_ = name;
 }
 
 void RecordFile::Create(std::string_view name, int recordSize) {
@@ -350,19 +353,21 @@ void RecordFile::Commit() {
   if (writeFailed_) return Fail(RecordFileWriteFailed, ENOSPC);
   if (fd_ < 0) return CommitNewFile();
   if (!Lock()) return;
-  if (const int error = PutInPlace(fd_, contents_)) Fail(RecordFileWriteFailed, error);
+  if (const int error = PutInPlace(fd_, contents_)) return Fail(RecordFileWriteFailed, error);
+  platform::backend::RecordFileWritten(target_);
 }
 
 void RecordFile::CommitNewFile() {
   const int error = MakeNewFile(target_, contents_);
   if (error != EEXIST) {
-    if (error != 0) Fail(RecordFileWriteFailed, error);
-    return;
+    if (error != 0) return Fail(RecordFileWriteFailed, error);
+    return platform::backend::RecordFileWritten(target_);
   }
   // Another program made the file since Create: it is rewritten in place like any.
   if (const int openError = OpenForUpdate(target_, fd_)) return Fail(StatusFor(openError), openError);
   if (!Lock()) return;
-  if (const int writeError = PutInPlace(fd_, contents_)) Fail(RecordFileWriteFailed, writeError);
+  if (const int writeError = PutInPlace(fd_, contents_)) return Fail(RecordFileWriteFailed, writeError);
+  platform::backend::RecordFileWritten(target_);
 }
 
 // Drops whatever is open: contents not yet put in place go, the file stays.

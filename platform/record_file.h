@@ -87,7 +87,7 @@ class RecordFile {
   bool writeFailed_ = false;      // a write was lost, so Close must not put anything in place
   std::vector<uint8_t> contents_;  // the new contents, while writing
   size_t position_ = 0;           // of the next write into contents_
-  std::string target_;            // the file a missing-file Create makes
+  std::string target_;            // the file's name
   int status_ = RecordFileOk;
   std::string failureReason_;
 };

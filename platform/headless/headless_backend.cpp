@@ -122,6 +122,8 @@ int64_t FrameInterval() { return HeadlessFrameInterval; }
 
 uint32_t RandomSeed() { return State.options.seed; }
 
+void RecordFileWritten(const std::string& /*path*/) {}
+
 void Exit(int exitCode) { throw ProgramEnded{exitCode}; }
 
 }  // namespace platform::backend

@@ -1,4 +1,5 @@
-// The surface as a PNG file in the standard palette.
+// Pictures as PNG files: the surface in the standard palette, and any picture of
+// red, green, blue and alpha.
 
 #include <png.h>
 
@@ -9,7 +10,10 @@
 #include "platform/headless.h"
 #include "platform/surface.h"
 
-bool headless::SaveSurfacePng(const std::string& path) {
+bool headless::SavePng(const std::string& path, int width, int height, std::span<const uint8_t> rgba) {
+  if (width < 1 || height < 1 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    return false;
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -18,26 +22,29 @@ bool headless::SaveSurfacePng(const std::string& path) {
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
-  std::vector<uint8_t> row(static_cast<size_t>(ScreenWidth) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  const auto pixels = SurfacePixels();
-  for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      const uint32_t rgb = PaletteRgb(pixels[static_cast<size_t>(y * ScreenWidth + x)]);
-      row[static_cast<size_t>(x) * 3 + 0] = static_cast<uint8_t>(rgb >> 16);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(rgb);
-    }
-    png_write_row(png, row.data());
-  }
+  for (int y = 0; y < height; ++y) png_write_row(png, rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+bool headless::SaveSurfacePng(const std::string& path) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(ScreenWidth) * ScreenHeight * 4);
+  const auto pixels = SurfacePixels();
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t rgb = PaletteRgb(pixels[i]);
+    rgba[i * 4 + 0] = static_cast<uint8_t>(rgb >> 16);
+    rgba[i * 4 + 1] = static_cast<uint8_t>(rgb >> 8);
+    rgba[i * 4 + 2] = static_cast<uint8_t>(rgb);
+    rgba[i * 4 + 3] = 0xFF;
+  }
+  return SavePng(path, ScreenWidth, ScreenHeight, rgba);
 }

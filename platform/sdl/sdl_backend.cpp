@@ -248,6 +248,8 @@ void Present() {
 
 int64_t FrameInterval() { return Screen.frameInterval; }
 
+void RecordFileWritten(const std::string& /*path*/) {}
+
 uint32_t RandomSeed() {
   const auto now = static_cast<uint64_t>(NanosecondsSinceMidnight());
   return static_cast<uint32_t>(now ^ (now >> 32));

@@ -1,0 +1,166 @@
+// The browser backend: the surface drawn into the page's canvas, keys from the page,
+// the local time of day and calendar from the browser, and every wait handed back to
+// the browser, so that the game's polling loops run inside a page. The page's side is
+// web/page.js (QuadronPage).
+
+#include <emscripten.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/internal.h"
+#include "platform/keyboard.h"
+#include "platform/surface.h"
+#include "platform/web/dom_keys.h"
+
+namespace {
+
+constexpr int64_t NanosPerMillisecond = 1'000'000;
+constexpr int64_t FrameNanoseconds = 1'000'000'000 / 60;
+constexpr int BytesPerPixel = 4;  // the canvas takes red, green, blue, alpha
+constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
+
+// clang-format off
+EM_JS(int, PageIsThere, (), {
+  return typeof QuadronPage === "object" && typeof QuadronPage.drawRows === "function";
+});
+
+// The local date and time of day of one reading: yyyymmdd × 10^8 + milliseconds since
+// midnight, exact in a double.
+EM_JS(double, LocalDateAndMilliseconds, (), {
+  const now = new Date();
+  const day = now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
+  const ms = ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 + now.getMilliseconds();
+  return day * 1e8 + ms;
+});
+
+EM_JS(double, MonotonicMilliseconds, (), { return performance.now(); });
+
+// The oldest key press the page holds, as a new UTF-8 string for the caller to free,
+// or 0 when there is none.
+EM_JS(char*, TakeKeyPress, (), {
+  const press = QuadronPage.takeKeyEvent();
+  return press ? allocateUTF8(press) : 0;
+});
+
+EM_ASYNC_JS(void, WaitForPage, (double milliseconds), {
+  await QuadronPage.waitForInput(milliseconds);
+});
+
+EM_JS(void, DrawRows, (const uint8_t* rgba, int bytes, int top, int count), {
+  QuadronPage.drawRows(HEAPU8.subarray(rgba, rgba + bytes), top, count);
+});
+
+EM_JS(void, SaveTable, (const uint8_t* bytes, int length), {
+  QuadronPage.saveTable(HEAPU8.slice(bytes, bytes + length));
+});
+
+EM_JS(void, TellEnded, (int code), { QuadronPage.ended(code); });
+// clang-format on
+
+std::array<uint8_t, ScreenWidth * ScreenHeight * BytesPerPixel> Rgba{};
+
+// Returns how many key presses there were.
+int TakeKeyPresses() {
+  int taken = 0;
+  for (char* text = TakeKeyPress(); text != nullptr; text = TakeKeyPress(), ++taken) {
+    DomKeyPress press;
+    if (ParseDomKeyPress(text, press)) {
+      const TranslatedKeys keys = TranslateDomKeyPress(press);
+      if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
+        platform::PushExtendedKey(keys.codes[1]);
+      } else {
+        for (const uint8_t code : keys.codes) platform::PushKey(code);
+      }
+    }
+    free(text);
+  }
+  return taken;
+}
+
+platform::backend::LocalMoment Now() {
+  const double reading = LocalDateAndMilliseconds();
+  const auto day = static_cast<int64_t>(std::floor(reading / DateFieldScale));
+  const double milliseconds = reading - static_cast<double>(day) * DateFieldScale;
+  return platform::backend::LocalMoment{
+      .date = {.year = static_cast<int16_t>(day / 10000),
+               .month = static_cast<int16_t>(day / 100 % 100),
+               .day = static_cast<int16_t>(day % 100)},
+      .nanosecondsSinceMidnight = static_cast<int64_t>(milliseconds) * NanosPerMillisecond,
+  };
+}
+
+}  // namespace
+
+namespace platform::backend {
+
+bool OpenScreen(std::string& reason) {
+  if (PageIsThere()) return true;
+  reason = "no page to draw on";
+  return false;
+}
+
+void PumpEvents() { TakeKeyPresses(); }
+
+bool WaitForEvent(int64_t timeout) {
+  const double milliseconds =
+      timeout == NoTimeout ? -1.0 : static_cast<double>((timeout + NanosPerMillisecond - 1) / NanosPerMillisecond);
+  WaitForPage(milliseconds);
+  return TakeKeyPresses() > 0;
+}
+
+int64_t NanosecondsSinceMidnight() { return Now().nanosecondsSinceMidnight; }
+
+LocalMoment LocalNow() { return Now(); }
+
+int64_t MonotonicNanoseconds() { return static_cast<int64_t>(MonotonicMilliseconds() * NanosPerMillisecond); }
+
+void Present() {
+  const auto changed = platform::TakeChangedRows();
+  const auto surface = SurfacePixels();
+  for (const platform::RowRun run : changed) {
+    const size_t first = static_cast<size_t>(run.top) * ScreenWidth;
+    const size_t count = static_cast<size_t>(run.bottom - run.top + 1) * ScreenWidth;
+    for (size_t i = first; i < first + count; ++i) {
+      const uint32_t rgb = PaletteRgb(surface[i]);
+      uint8_t* out = Rgba.data() + i * BytesPerPixel;
+      out[0] = static_cast<uint8_t>(rgb >> 16);
+      out[1] = static_cast<uint8_t>(rgb >> 8);
+      out[2] = static_cast<uint8_t>(rgb);
+      out[3] = 0xFF;
+    }
+    DrawRows(Rgba.data() + first * BytesPerPixel, static_cast<int>(count * BytesPerPixel), run.top,
+             run.bottom - run.top + 1);
+  }
+}
+
+int64_t FrameInterval() { return FrameNanoseconds; }
+
+uint32_t RandomSeed() {
+  const auto now = static_cast<uint64_t>(NanosecondsSinceMidnight());
+  return static_cast<uint32_t>(now ^ (now >> 32));
+}
+
+// The browser keeps the table between visits: the page stores the file's bytes.
+void RecordFileWritten(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return;
+  SaveTable(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void Exit(int exitCode) {
+  TellEnded(exitCode);
+  emscripten_force_exit(exitCode);
+  __builtin_unreachable();
+}
+
+}  // namespace platform::backend
