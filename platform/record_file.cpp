@@ -339,10 +339,17 @@ bool RecordFile::Usable(size_t recordBytes) {
   return true;
 }
 
+// A lock once refused is not waited for again while the file stays open: the program
+// would stand still twice as long for nothing.
 bool RecordFile::Lock() {
   if (locked_) return true;
+  if (lockRefused_) {
+    Fail(RecordFileLocked, EWOULDBLOCK);
+    return false;
+  }
   if (const int error = LockExclusively(fd_)) {
-    Fail(error == EWOULDBLOCK ? RecordFileLocked : RecordFileWriteFailed, error);
+    lockRefused_ = error == EWOULDBLOCK;
+    Fail(lockRefused_ ? RecordFileLocked : RecordFileWriteFailed, error);
     return false;
   }
   locked_ = true;
@@ -377,6 +384,7 @@ void RecordFile::Discard() {
   recordSize_ = 0;
   mode_ = Mode::Closed;
   locked_ = false;
+  lockRefused_ = false;
   writeFailed_ = false;
   contents_.clear();
   position_ = 0;

@@ -84,6 +84,7 @@ class RecordFile {
   int recordSize_ = 0;
   Mode mode_ = Mode::Closed;
   bool locked_ = false;
+  bool lockRefused_ = false;
   bool writeFailed_ = false;      // a write was lost, so Close must not put anything in place
   std::vector<uint8_t> contents_;  // the new contents, while writing
   size_t position_ = 0;           // of the next write into contents_
