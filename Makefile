@@ -50,14 +50,14 @@ test-main: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUADRON_SANITIZE=ON -DQUADRON_WINDOW_TESTS=OFF
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUADRON_SANITIZE=ON -DQUADRON_WINDOW_TESTS=OFF -DQUADRON_WEB_TESTS=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-fuzz: setup
 	tests/fuzz/run $(FUZZ_BUILD) short
 
-bench: setup
+bench: setup web
 	bench/run $(BENCH_BUILD)
 
 soak: build

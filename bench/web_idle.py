@@ -1,0 +1,212 @@
+#!/usr/bin/python3
+"""What the browser edition costs a tab while it waits, in headless Chromium.
+
+    bench/web_idle.py SITE_DIR [SECONDS]
+
+Serves SITE_DIR (build-web/site) on 127.0.0.1 and measures SECONDS (10) of wall time
+each, 2 s after getting there: a still page without the game (the browser's own
+floor), the title waiting for a key, a game left alone (its first piece falling at the
+starting gravity delay), and the result screen after it waiting for a key.
+For each it prints one line a figure:
+
+- page tasks, page scripts: the deltas of TaskDuration and ScriptDuration from the
+  DevTools protocol's Performance.getMetrics over the wall time (the page's main
+  thread);
+- the page's renderer process (the one that runs while the page busies its main
+  thread for 0.3 s after it has loaded): the run time of its threads from
+  /proc/PID/task/*/schedstat (nanoseconds); the GPU process (which composites the page,
+  in software here), and all of Chromium (browser, GPU, utility and renderer
+  processes), the same way;
+- game wake-ups and rows drawn: the page's waitForInput and drawRows calls a second.
+
+Not a test: the figures depend on the machine and on what else runs on it.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import browser_test as web  # noqa: E402  the tests' server, browser and screens
+
+SETTLE_SECONDS = 2.0
+
+
+def children_map():
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    return children
+
+
+def descendants(root):
+    children = children_map()
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        for child in children.get(pid, []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def command_line(pid):
+    """The arguments; Chromium's children keep theirs in one string, split at spaces."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return [a for part in f.read().split(b"\0") for a in part.split(b" ") if a]
+    except OSError:
+        return []
+
+
+def run_nanoseconds(pid):
+    """The run time of pid's threads now alive, from schedstat."""
+    total = 0
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return 0
+    for tid in tasks:
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
+class Chromium:
+    """The processes of the browser that chromedriver started."""
+
+    def __init__(self, driver):
+        self.root = driver.service.process.pid
+
+    def processes(self):
+        out = {}
+        for pid in descendants(self.root):
+            args = command_line(pid)
+            if not args or b"chromedriver" in args[0]:
+                continue
+            kind = next((a[len(b"--type="):].decode() for a in args if a.startswith(b"--type=")), "browser")
+            out[pid] = kind
+        return out
+
+    def sample(self):
+        """(kind, run ns) keyed by pid; a process that comes or goes in between counts
+        only for the time both samples saw it."""
+        return {pid: (kind, run_nanoseconds(pid)) for pid, kind in self.processes().items()}
+
+    def page_renderer(self, browser):
+        """The renderer of the page: the one that runs while the page keeps its main
+        thread busy for a moment. Same-site loads in the tab keep it."""
+        before = self.sample()
+        browser.js("const start = performance.now(); while (performance.now() - start < 300) {}")
+        after = self.sample()
+        busy = {pid: ns - before[pid][1] for pid, (kind, ns) in after.items() if kind == "renderer" and pid in before}
+        return max(busy, key=busy.get) if busy else None
+
+
+def page_metrics(driver):
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return {m["name"]: m["value"] for m in metrics}
+
+
+def page_counts(browser):
+    return browser.js("return window.benchCounts ? [benchCounts.waits, benchCounts.draws] : [0, 0];")
+
+
+def count_calls(browser):
+    browser.js("""if (!window.benchCounts) {
+        window.benchCounts = { waits: 0, draws: 0 };
+        const wait = QuadronPage.waitForInput, draw = QuadronPage.drawRows;
+        QuadronPage.waitForInput = ms => { ++benchCounts.waits; return wait(ms); };
+        QuadronPage.drawRows = (rgba, top, count) => { ++benchCounts.draws; draw(rgba, top, count); };
+      }""")
+
+
+def measure(name, browser, chromium, page, seconds, counted):
+    driver = browser.driver
+    time.sleep(SETTLE_SECONDS)
+    before_metrics = page_metrics(driver)
+    before_counts = page_counts(browser) if counted else None
+    before = chromium.sample()
+    start = time.monotonic()
+    time.sleep(seconds)
+    wall = time.monotonic() - start
+    after = chromium.sample()
+    after_metrics = page_metrics(driver)
+    after_counts = page_counts(browser) if counted else None
+
+    def percent(value):
+        return 100.0 * value / wall
+
+    own = gpu = everything = 0
+    for pid, (kind, ns) in after.items():
+        if pid in before:
+            delta = ns - before[pid][1]
+            everything += delta
+            if kind == "gpu-process":
+                gpu += delta
+            if pid == page:
+                own = delta
+    lines = [
+        ("page tasks (CDP TaskDuration)", "%.3f %% of a core" %
+         percent(after_metrics["TaskDuration"] - before_metrics["TaskDuration"])),
+        ("page scripts (CDP ScriptDuration)", "%.3f %% of a core" %
+         percent(after_metrics["ScriptDuration"] - before_metrics["ScriptDuration"])),
+        ("page's renderer process (schedstat)", "%.3f %% of a core" % percent(own / 1e9)),
+        ("GPU process (schedstat)", "%.3f %% of a core" % percent(gpu / 1e9)),
+        ("all of Chromium (schedstat)", "%.3f %% of a core" % percent(everything / 1e9)),
+    ]
+    if counted:
+        lines += [
+            ("game wake-ups", "%.2f a second" % ((after_counts[0] - before_counts[0]) / wall)),
+            ("rows drawn (drawRows calls)", "%.2f a second" % ((after_counts[1] - before_counts[1]) / wall)),
+        ]
+    for figure, value in lines:
+        print("%-12s %-36s %s" % (name, figure, value), flush=True)
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    site = argv[1]
+    seconds = float(argv[2]) if len(argv) == 3 else 10.0
+    session = web.Session(site, None)
+    try:
+        browser = session.start()
+        chromium = Chromium(browser.driver)
+        print("Chromium: %s; %d processes; %.0f s each, wall time" % (
+            browser.driver.capabilities.get("browserVersion"), len(chromium.processes()), seconds))
+        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+        browser.driver.get(session.url + "bench-still.html")  # a 404 page: nothing runs
+        measure("still page", browser, chromium, chromium.page_renderer(browser), seconds, counted=False)
+        session.open()
+        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+        page = chromium.page_renderer(browser)
+        count_calls(browser)
+        measure("title", browser, chromium, page, seconds, counted=True)
+        session.first_table()
+        session.name_and_start("bench")  # the well stands about 1 s after the name
+        measure("game idle", browser, chromium, page, seconds, counted=True)
+        browser.keys("x")
+        session.wait_for(web.table_shown, "no result screen after the game")
+        measure("results", browser, chromium, page, seconds, counted=True)
+    except web.Skip as skip:
+        print("skipped: %s" % skip)
+        return 77
+    finally:
+        session.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
