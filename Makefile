@@ -8,17 +8,23 @@
 # make soak    the long key-stream soak: a million keys
 # make web     builds the browser edition into build-web/site (see README)
 # make serve-web  builds it and serves it on 127.0.0.1
+# make install  builds and installs under PREFIX (/usr/local unless given), honouring
+#              DESTDIR; make uninstall with the same PREFIX and DESTDIR removes it again
+# make deb     builds the Debian package into build-deb/ (see README)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
 BENCH_BUILD := build-bench
 WEB_BUILD := build-web
 WEB_PORT := 8640
+DEB_BUILD := build-deb
+PREFIX := /usr/local
 # Debian's emscripten finds its node modules (acorn) there.
 export NODE_PATH := /usr/share/nodejs
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test test-main test-sanitize test-fuzz bench soak web serve-web clean
+.PHONY: all setup build run test test-main test-sanitize test-fuzz bench soak web serve-web clean \
+  install uninstall deb
 all: build
 
 setup:
@@ -62,6 +68,19 @@ bench: setup web
 
 soak: build
 	QUADRON_SOAK_KEYS=1000000 $(BUILD)/tests/soak_tests
+
+# The program and its launcher go to PREFIX/games, the rest under PREFIX/share; each
+# install is recorded in $(BUILD)/install-records, by DESTDIR and PREFIX.
+install_destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
+install: build
+	DESTDIR="$(install_destdir)" cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))"
+
+uninstall:
+	DESTDIR="$(install_destdir)" cmake -D QUADRON_BUILD_DIR="$(abspath $(BUILD))" \
+	  -D QUADRON_PREFIX="$(abspath $(PREFIX))" -P packaging/uninstall.cmake
+
+deb: setup
+	packaging/build-deb $(DEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)

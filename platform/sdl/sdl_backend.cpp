@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/game_controller.h"
 #include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
@@ -139,6 +140,7 @@ void HandleEvent(const SDL_Event& event) {
       return;
     }
     default:
+      PushKeys(game_controller::HandleEvent(event));
       return;
   }
 }
@@ -179,6 +181,7 @@ bool OpenScreen(std::string& reason) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   PassOverEventsToVanishedWindows();
   if (!StartVideo(reason)) return false;
+  game_controller::Start();  // without controllers where it cannot
   const int scale = ScaleForDisplay();
   Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
@@ -257,6 +260,7 @@ uint32_t RandomSeed() {
 
 void Exit(int exitCode) {
   measurement::Ending();
+  game_controller::Stop();
   SDL_Quit();
   std::exit(exitCode);
 }
