@@ -66,23 +66,7 @@ exec_words() {
   /usr/bin/python3 "$(dirname "$0")/desktop_exec.py" "$1"
 }
 
-# -noreset: when its last client leaves, a server would reset itself and drop the
-# connections still in their opening handshake.
-start_x() {
-  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-  xpid=$!
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
-}
-
-# Every wait polls for what it waits for, for up to 20 s.
-eventually() {
-  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
+source "$(dirname "$0")/../support/x_server.sh" || exit 1
 
 # The result table's blue band.
 shows_table() {

@@ -24,22 +24,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL ($case_name): $*"; [ -s "$work/stderr" ] && echo "stderr: $(cat "$work/stderr")"; exit 1; }
 
-# -noreset: when its last client leaves, a server would reset itself and drop the
-# connections still in their opening handshake, the program's among them.
-start_x() {
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-  xpid=$!
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
-}
-
-# Every wait for the program polls for what it waits for, for up to 20 s: on a loaded
-# machine the program may take its time, and a fixed pause would sometimes be short.
-eventually() {
-  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
+source "$(dirname "$0")/../support/x_server.sh" || exit 1
 
 # Saves the window's picture as $work/shot.png.
 shot() {

@@ -1,0 +1,24 @@
+# Shell helpers of the tests that run the real program under a private X server.
+# Sourced; the script defines `work` (a scratch directory) and `fail` first, and keeps
+# the server's process id in `xpid`.
+
+# Starts a private Xvfb (stopping the one before, if any) and points DISPLAY at it.
+# -noreset: when its last client leaves, a server would reset itself and drop the
+# connections still in their opening handshake, the program's among them.
+start_x() {
+  if [ -n "${xpid:-}" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  xpid=$!
+  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# Runs its arguments every 0.05 s until they succeed, for up to 20 s: every wait for
+# the program polls for what it waits for, as on a loaded machine the program may take
+# its time and a fixed pause would sometimes be short.
+eventually() {
+  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
