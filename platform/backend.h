@@ -3,6 +3,7 @@
 // used by tests. Exactly one backend is linked into a program.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/clock.h"
@@ -34,9 +35,10 @@ void Present();
 // The shortest time between two presented frames, in nanoseconds.
 int64_t FrameInterval();
 uint32_t RandomSeed();
-// A record file was written and flushed: where files of their own do not outlive the
-// program (a browser's), the backend keeps a copy where they do.
-void RecordFileWritten(const std::string& path);
+// A record file was written and flushed with these as its whole contents: where files
+// of their own do not outlive the program (a browser's), the backend keeps a copy where
+// they do.
+void RecordFileWritten(const std::string& path, std::span<const uint8_t> contents);
 [[noreturn]] void Exit(int exitCode);
 
 }  // namespace platform::backend

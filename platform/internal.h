@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 
 namespace platform {
 
@@ -41,6 +42,8 @@ std::span<const RowRun> TakeChangedRows();
 void PushKey(uint8_t code);
 // A key without a character: 0 and its scan code, both or neither.
 void PushExtendedKey(uint8_t scanCode);
+// What a backend's translation gave (0 and a scan code go in together).
+void PushKeys(const TranslatedKeys& keys);
 // Closing the window or a signal: from now on every key read gives Esc.
 void RequestClose();
 bool CloseRequested();

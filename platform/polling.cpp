@@ -179,6 +179,14 @@ void PushExtendedKey(uint8_t scanCode) {
   ++Poll.inputsArrived;
 }
 
+void PushKeys(const TranslatedKeys& keys) {
+  if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
+    PushExtendedKey(keys.codes[1]);
+  } else {
+    for (const uint8_t code : keys.codes) PushKey(code);
+  }
+}
+
 void RequestClose() {
   Poll.closed = true;
   Poll.keys = KeyBuffer{};

@@ -361,20 +361,20 @@ void RecordFile::Commit() {
   if (fd_ < 0) return CommitNewFile();
   if (!Lock()) return;
   if (const int error = PutInPlace(fd_, contents_)) return Fail(RecordFileWriteFailed, error);
-  platform::backend::RecordFileWritten(target_);
+  platform::backend::RecordFileWritten(target_, contents_);
 }
 
 void RecordFile::CommitNewFile() {
   const int error = MakeNewFile(target_, contents_);
   if (error != EEXIST) {
     if (error != 0) return Fail(RecordFileWriteFailed, error);
-    return platform::backend::RecordFileWritten(target_);
+    return platform::backend::RecordFileWritten(target_, contents_);
   }
   // Another program made the file since Create: it is rewritten in place like any.
   if (const int openError = OpenForUpdate(target_, fd_)) return Fail(StatusFor(openError), openError);
   if (!Lock()) return;
   if (const int writeError = PutInPlace(fd_, contents_)) return Fail(RecordFileWriteFailed, writeError);
-  platform::backend::RecordFileWritten(target_);
+  platform::backend::RecordFileWritten(target_, contents_);
 }
 
 // Drops whatever is open: contents not yet put in place go, the file stays.

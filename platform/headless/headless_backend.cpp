@@ -113,16 +113,13 @@ LocalMoment LocalNow() {
 
 int64_t MonotonicNanoseconds() { return State.now; }
 
-void Present() {
-  platform::TakeChangedRows();
-  ++State.frames;
-}
+void Present() { ++State.frames; }
 
 int64_t FrameInterval() { return HeadlessFrameInterval; }
 
 uint32_t RandomSeed() { return State.options.seed; }
 
-void RecordFileWritten(const std::string& /*path*/) {}
+void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
 
 void Exit(int exitCode) { throw ProgramEnded{exitCode}; }
 

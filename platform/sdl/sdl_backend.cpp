@@ -93,17 +93,9 @@ void SwitchFullScreen() {
 
 std::optional<AltKey> PendingAltKey;
 
-void PushKeys(const TranslatedKeys& keys) {
-  if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
-    platform::PushExtendedKey(keys.codes[1]);
-  } else {
-    for (const uint8_t code : keys.codes) platform::PushKey(code);
-  }
-}
-
 // An Alt key that typed no text is the Alt combination.
 void SettlePendingAltKey() {
-  if (PendingAltKey) PushKeys(SettleAltKey(*std::exchange(PendingAltKey, std::nullopt), ""));
+  if (PendingAltKey) platform::PushKeys(SettleAltKey(*std::exchange(PendingAltKey, std::nullopt), ""));
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -129,18 +121,18 @@ void HandleEvent(const SDL_Event& event) {
       // The text an Alt key types comes as the very next event, if at all.
       if (event.type == SDL_TEXTINPUT && PendingAltKey) {
         const AltKey key = *std::exchange(PendingAltKey, std::nullopt);
-        PushKeys(SettleAltKey(key, event.text.text));
+        platform::PushKeys(SettleAltKey(key, event.text.text));
         return;
       }
       SettlePendingAltKey();
       const TranslatedKeys keys = TranslateEvent(event);
       if (keys.switchesFullScreen) SwitchFullScreen();
       PendingAltKey = keys.altKey;
-      PushKeys(keys);
+      platform::PushKeys(keys);
       return;
     }
     default:
-      PushKeys(game_controller::HandleEvent(event));
+      platform::PushKeys(game_controller::HandleEvent(event));
       return;
   }
 }
@@ -251,7 +243,7 @@ void Present() {
 
 int64_t FrameInterval() { return Screen.frameInterval; }
 
-void RecordFileWritten(const std::string& /*path*/) {}
+void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
 
 uint32_t RandomSeed() {
   const auto now = static_cast<uint64_t>(NanosecondsSinceMidnight());

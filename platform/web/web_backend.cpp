@@ -9,10 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -73,14 +70,7 @@ int TakeKeyPresses() {
   int taken = 0;
   for (char* text = TakeKeyPress(); text != nullptr; text = TakeKeyPress(), ++taken) {
     DomKeyPress press;
-    if (ParseDomKeyPress(text, press)) {
-      const TranslatedKeys keys = TranslateDomKeyPress(press);
-      if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
-        platform::PushExtendedKey(keys.codes[1]);
-      } else {
-        for (const uint8_t code : keys.codes) platform::PushKey(code);
-      }
-    }
+    if (ParseDomKeyPress(text, press)) platform::PushKeys(TranslateDomKeyPress(press));
     free(text);
   }
   return taken;
@@ -150,11 +140,8 @@ uint32_t RandomSeed() {
 }
 
 // The browser keeps the table between visits: the page stores the file's bytes.
-void RecordFileWritten(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return;
-  SaveTable(bytes.data(), static_cast<int>(bytes.size()));
+void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> contents) {
+  SaveTable(contents.data(), static_cast<int>(contents.size()));
 }
 
 void Exit(int exitCode) {

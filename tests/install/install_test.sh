@@ -93,14 +93,7 @@ start_from() {
   mapfile -t words <"$work/exec"
   (cd "$dir" && exec env "$@" "${words[@]}") 2>"$work/stderr" &
   gpid=$!
-  wid=""
-  for _ in $(seq 400); do
-    wid=$(xdotool search --name '^QUADRON$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "the game ended with code $? before its window appeared"; }
-    sleep 0.05
-  done
-  [ -n "$wid" ] || fail "no window appeared"
+  await_window
   eventually shows_title || fail "the window does not show the title"
 }
 

@@ -22,3 +22,16 @@ eventually() {
   for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
   return 1
 }
+
+# Waits for the window of the program started as $gpid and sets `wid`; fails when the
+# program ends first or no window appears within 20 s.
+await_window() {
+  wid=""
+  for _ in $(seq 400); do
+    wid=$(xdotool search --name '^QUADRON$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "the program ended with code $? before its window appeared"; }
+    sleep 0.05
+  done
+  fail "no window appeared on $DISPLAY"
+}

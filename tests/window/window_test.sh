@@ -54,13 +54,7 @@ start_game() {
   [ -s "$work/title.png" ] || "$snapshot" "$work/title.png" 0.5 >/dev/null || fail "headless snapshot failed"
   (cd "$work" && exec "$bin") 2>"$work/stderr" &
   gpid=$!
-  for _ in $(seq 400); do
-    wid=$(xdotool search --name '^QUADRON$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "the program ended with code $? before its window appeared"; }
-    sleep 0.05
-  done
-  [ -n "$wid" ] || fail "no window appeared on $DISPLAY"
+  await_window
   eventually shows_title || fail "the window does not show the title"
   windowed=$(geometry)
 }
