@@ -69,6 +69,8 @@ struct PieceState {
   int16_t orientation;
   int16_t column;  // of the reference cell
   int16_t row;
+
+  bool operator==(const PieceState&) const = default;
 };
 
 extern PieceState NewPiece;

@@ -32,8 +32,6 @@ int64_t MonotonicNanoseconds();
 // Shows the surface: the rows that changed since the last frame (TakeChangedRows),
 // and all of it where the window needs that.
 void Present();
-// The shortest time between two presented frames, in nanoseconds.
-int64_t FrameInterval();
 uint32_t RandomSeed();
 // A record file was written and flushed with these as its whole contents: where files
 // of their own do not outlive the program (a browser's), the backend keeps a copy where

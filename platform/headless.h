@@ -49,6 +49,8 @@ constexpr int Stopped = -1;
 int Run(const std::function<void()>& program);
 
 VirtualTime Now();
+// Key codes in the buffer, not yet read by the program.
+size_t KeysWaiting();
 int64_t PresentedFrames();
 // Saves the surface as a PNG in the standard palette. Returns false on failure.
 bool SaveSurfacePng(const std::string& path);

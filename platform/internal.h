@@ -47,6 +47,8 @@ void PushKeys(const TranslatedKeys& keys);
 // Closing the window or a signal: from now on every key read gives Esc.
 void RequestClose();
 bool CloseRequested();
+// How many key codes the buffer holds, unread.
+size_t KeysInBuffer();
 
 // Bring platform state back to its start (headless backend, for tests).
 void ResetSurface();

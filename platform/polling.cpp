@@ -13,8 +13,14 @@
 //   (AwaitHundredthsPast), the first tick that gives such a reading, sleeping through
 //   the ticks before it;
 // - nothing else: a program that reads no clock, waiting for a key, sleeps until one.
+// A wait that said which reading it waits for reads keys too, so while keys are waiting
+// its clock readings never sleep: the key is read at the next poll. Only a loop that
+// reads nothing but the clock (the result screen's pause) sleeps with keys waiting.
 // So a waiting program uses almost no processor time, sees a key the moment it arrives,
 // and still sees every reading it would act on, at the tick it would have seen it.
+// A frame is shown at the first idle moment after drawing, at most once every
+// MinimumFrameInterval: a floor against storms of drawing, short enough that a key
+// right after a frame is on screen within a few milliseconds.
 
 #include <algorithm>
 #include <array>
@@ -35,6 +41,7 @@ constexpr size_t KeyBufferSize = 64;
 constexpr int LongestHintedWaitTicks = 200;
 constexpr int HundredthsPerSecond = 100;
 constexpr int64_t NoDeadline = std::numeric_limits<int64_t>::max();
+constexpr int64_t MinimumFrameInterval = 2'000'000;  // nanoseconds
 
 struct KeyBuffer {
   std::array<uint8_t, KeyBufferSize> codes{};
@@ -55,8 +62,11 @@ struct KeyBuffer {
 };
 
 // The reading a wait is waiting for: hundredths more than `span` past `reference`.
+// It is said before each reading of the wait and serves that one reading and the polls
+// after it, up to the next reading.
 struct AwaitedReading {
   bool active = false;
+  bool read = false;  // a clock reading has been taken since it was said
   int reference = 0;
   int span = 0;
 
@@ -91,7 +101,7 @@ bool SameReading(const TimeOfDay& a, const TimeOfDay& b) {
 // After a close request a key can always be read: it is Esc.
 bool KeysAvailable() { return Poll.closed || Poll.keys.count > 0; }
 
-int64_t NextPresentDue() { return Poll.lastPresent + backend::FrameInterval(); }
+int64_t NextPresentDue() { return Poll.lastPresent + MinimumFrameInterval; }
 
 void PresentIfDue() {
   if (!Poll.surfaceDirty) return;
@@ -152,8 +162,17 @@ void NotePoll(bool foundNothing) {
   Poll.inputsAtLastPoll = Poll.inputsArrived;
 }
 
-// Keys waiting in the buffer are not news to a clock reading; keys that arrived are.
 bool InputArrivedSincePoll() { return Poll.inputsArrived != Poll.inputsAtLastPoll; }
+
+// A hint is for the reading right after it: the reading after that belongs to another
+// loop (a gravity step's, the result screen's pause), which said nothing.
+void TakeAwaitedReading() {
+  if (Poll.awaited.read) Poll.awaited.active = false;
+  Poll.awaited.read = true;
+}
+
+// A reading of the waiting game's clock with keys in the buffer: the key is read next.
+bool KeyReadNext() { return Poll.awaited.active && KeysAvailable(); }
 
 bool IdleNow() { return Poll.previousPollEmpty && !Poll.activitySincePoll; }
 
@@ -195,6 +214,8 @@ void RequestClose() {
 
 bool CloseRequested() { return Poll.closed; }
 
+size_t KeysInBuffer() { return Poll.keys.count; }
+
 void ResetPolling() { Poll = PollState{}; }
 
 }  // namespace platform
@@ -221,12 +242,13 @@ uint8_t ReadKey() {
 TimeOfDay ReadTimeOfDay() {
   platform::backend::PumpEvents();
   Poll.clockReadSinceWait = true;
+  platform::TakeAwaitedReading();
   TimeOfDay reading = TimeOfDayAt(platform::backend::NanosecondsSinceMidnight());
   auto unchanged = [&] {
     return Poll.haveReading && platform::SameReading(reading, Poll.lastReading) &&
            !platform::InputArrivedSincePoll();
   };
-  if (unchanged() && platform::IdleNow()) {
+  if (unchanged() && platform::IdleNow() && !platform::KeyReadNext()) {
     platform::WaitIdle();
     Poll.clockReadSinceWait = true;
     reading = TimeOfDayAt(platform::backend::NanosecondsSinceMidnight());

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "game/game_state.h"
@@ -14,6 +19,11 @@
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "tests/support/game_fixture.h"
+
+// Pieces print as their four fields in failure messages.
+void PrintTo(const PieceState& piece, std::ostream* out) {
+  *out << "(" << piece.type << ", " << piece.orientation << ", " << piece.column << ", " << piece.row << ")";
+}
 
 namespace {
 
@@ -195,6 +205,103 @@ TEST_F(MainLoopRun, AKeyDuringALongWaitIsSeenAtOnce) {
   ASSERT_NE(moved, moments.end());
   EXPECT_EQ(moved->at, press);
   EXPECT_EQ(moved->active.column, moments.front().active.column - 1);
+}
+
+// Keys waiting when an interval runs out are read right after the gravity step, at the
+// same moment: none is left in the buffer while the program sleeps.
+TEST_F(MainLoopRun, KeysWaitingAtATickAreCarriedOutRightAfterTheStep) {
+  StartWithFirstPiece(1, 1);
+  const VirtualTime tick = FirstChange(RunTo(gameStart_ + 2s), 0ms)->at;  // row 15 to 14
+  struct Case {
+    const char* label;
+    VirtualTime press;  // from the first tick
+    std::string typed;  // before the arrows
+    int lefts;
+    int16_t column;  // of the piece after the step and the keys
+    std::optional<VirtualTime> later;  // one more key, 'l', that changes nothing
+  };
+  const Case cases[] = {
+      {"faster and left just before the tick", -1ms, "+", 1, 4, {}},
+      {"two lefts at the tick", 0ms, "", 2, 3, {}},
+      {"faster and left, and a repaint much later", -1ms, "+", 1, 4, 1340ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StartWithFirstPiece(1, 1);
+    moments_.clear();
+    headless::TypeAt(tick + c.press, c.typed);
+    for (int i = 0; i < c.lefts; ++i) headless::ExtendedKeyAt(tick + c.press, ScanCode::Left);
+    if (c.later) headless::KeyAt(tick + *c.later, 'l');
+    std::optional<VirtualTime> stepped;
+    std::optional<VirtualTime> moved;
+    size_t waitingAfterMove = 0;
+    headless::SetWaitObserver([&] {
+      if (ActivePiece.type == 0) return;
+      if (!stepped && ActivePiece.row == 14) stepped = headless::Now();
+      if (!moved && ActivePiece.column == c.column) {
+        moved = headless::Now();
+        waitingAfterMove = headless::KeysWaiting();
+      }
+    });
+    headless::StopAt(tick + 300ms);
+    ASSERT_EQ(headless::Run([] { MainLoop(); }), headless::Stopped);
+    EXPECT_EQ(ActivePiece, (PieceState{1, 1, c.column, 14}));
+    EXPECT_EQ(headless::KeysWaiting(), 0u);
+    ASSERT_TRUE(stepped && moved);
+    EXPECT_EQ(*moved, *stepped);
+    EXPECT_EQ(waitingAfterMove, 0u);
+  }
+}
+
+// Over many random streams of keys (typed ahead, in bursts at the very moment a tick
+// falls due, speed keys pushed past both limits), the program never sleeps during a
+// game while a key it is about to read is waiting.
+TEST(KeysTypedAhead, NoWaitDuringAGameLeavesAKeyInTheBuffer) {
+  constexpr int Runs = 150;
+  constexpr int KeysPerRun = 120;
+  const int64_t startOfDay = headless::Options{}.startOfDay.count();
+  std::mt19937 random(20261223);
+  for (int run = 0; run < Runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    headless::Options options;
+    options.seed = static_cast<uint32_t>(random());
+    headless::Reset(options);
+    ResetGameState();
+    VirtualTime at = ScriptToFirstGame();
+    for (int i = 0; i < KeysPerRun;) {
+      // A tick boundary a little ahead, and a burst at it, just before or just after it.
+      at += std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random));
+      const int64_t tick = NextTickStart(startOfDay + at.count()) - startOfDay;
+      static constexpr int OffsetsMicroseconds[] = {-1000, -1, 0, 0, 1, 1000};
+      const VirtualTime burst(tick + 1000 * OffsetsMicroseconds[random() % 6] / 1000);
+      for (int n = std::uniform_int_distribution<int>(1, 4)(random); n > 0; --n, ++i) {
+        switch (random() % 6) {
+          case 0: headless::KeyAt(burst, "+=.>"[random() % 4]); break;
+          case 1: headless::KeyAt(burst, "-_,<"[random() % 4]); break;
+          case 2: headless::KeyAt(burst, random() % 8 == 0 ? ' ' : 'l'); break;
+          default:
+            headless::ExtendedKeyAt(burst, std::array{ScanCode::Left, ScanCode::Right, ScanCode::Up,
+                                                      ScanCode::Down}[random() % 4]);
+        }
+      }
+      at = VirtualTime(std::max(at.count(), burst.count()));
+    }
+    int waitsInGames = 0;
+    headless::SetWaitObserver([&] {
+      if (ActivePiece.type == 0 || PixelAt(0, 15) != Black) return;  // no game yet, or results
+      ++waitsInGames;
+      if (headless::KeysWaiting() != 0) {
+        ADD_FAILURE() << headless::KeysWaiting() << " keys waiting at " << headless::Now().count() << " ns";
+        throw std::runtime_error("a wait with keys in the buffer");
+      }
+    });
+    headless::StopAt(at + 2s);
+    const int ended = headless::Run([] { MainLoop(); });
+    headless::SetWaitObserver(nullptr);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    EXPECT_EQ(ended, headless::Stopped);
+    EXPECT_GT(waitsInGames, KeysPerRun / 4);
+  }
 }
 
 TEST_F(MainLoopRun, AnIntervalLastsAboutTheDelayPlusAHundredth) {

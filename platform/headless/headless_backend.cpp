@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int64_t NanosPerDay = 86'400'000'000'000;
-constexpr int64_t HeadlessFrameInterval = 1'000'000'000 / 60;
 
 struct ProgramEnded {
   int exitCode;
@@ -115,8 +114,6 @@ int64_t MonotonicNanoseconds() { return State.now; }
 
 void Present() { ++State.frames; }
 
-int64_t FrameInterval() { return HeadlessFrameInterval; }
-
 uint32_t RandomSeed() { return State.options.seed; }
 
 void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
@@ -162,6 +159,8 @@ int Run(const std::function<void()>& program) {
 }
 
 VirtualTime Now() { return VirtualTime(State.now); }
+
+size_t KeysWaiting() { return platform::KeysInBuffer(); }
 
 int64_t PresentedFrames() { return State.frames; }
 

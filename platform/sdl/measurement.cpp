@@ -25,11 +25,13 @@ constexpr size_t PresentCapacity = 8192;  // frames in a whole run
 struct Arrival {
   int64_t monotonic;
   int64_t realtime;
+  int64_t sinceFrame;  // since the last frame shown; -1 before the first
 };
 
 struct Latency {
   int64_t arrivalRealtime;
   int64_t nanoseconds;
+  int64_t sinceFrame;
 };
 
 struct Record {
@@ -40,6 +42,7 @@ struct Record {
   uint64_t keys = 0;
   uint64_t dropped = 0;  // keys with no room left to keep them
   int64_t firstPresentRealtime = 0;
+  int64_t lastPresentMonotonic = -1;
   uint64_t presents = 0;
   std::array<int64_t, PresentCapacity> presentRealtimes{};
 };
@@ -76,7 +79,9 @@ void KeyArrived() {
     ++Measured.dropped;
     return;
   }
-  Measured.pending[Measured.pendingCount++] = Arrival{Now(CLOCK_MONOTONIC), Now(CLOCK_REALTIME)};
+  const int64_t now = Now(CLOCK_MONOTONIC);
+  const int64_t sinceFrame = Measured.lastPresentMonotonic < 0 ? -1 : now - Measured.lastPresentMonotonic;
+  Measured.pending[Measured.pendingCount++] = Arrival{now, Now(CLOCK_REALTIME), sinceFrame};
 }
 
 void Presented() {
@@ -84,13 +89,14 @@ void Presented() {
   const int64_t realtime = Now(CLOCK_REALTIME);
   if (Measured.presents < PresentCapacity) Measured.presentRealtimes[Measured.presents] = realtime;
   if (Measured.presents++ == 0) Measured.firstPresentRealtime = realtime;
+  Measured.lastPresentMonotonic = now;
   for (size_t i = 0; i < Measured.pendingCount; ++i) {
     if (Measured.latencyCount == LatencyCapacity) {
       ++Measured.dropped;
       continue;
     }
     const Arrival& key = Measured.pending[i];
-    Measured.latencies[Measured.latencyCount++] = Latency{key.realtime, now - key.monotonic};
+    Measured.latencies[Measured.latencyCount++] = Latency{key.realtime, now - key.monotonic, key.sinceFrame};
   }
   Measured.pendingCount = 0;
 }
@@ -110,10 +116,12 @@ void Ending() {
   for (size_t i = 0; i < Measured.presents && i < PresentCapacity; ++i) {
     std::fprintf(out, "present %lld\n", static_cast<long long>(Measured.presentRealtimes[i]));
   }
-  // One line per key that reached the screen: when it arrived, and how long it took.
+  // One line per key that reached the screen: when it arrived, how long it took, and how
+  // long after the frame before it it arrived.
   for (size_t i = 0; i < Measured.latencyCount; ++i) {
-    std::fprintf(out, "latency %lld %lld\n", static_cast<long long>(Measured.latencies[i].arrivalRealtime),
-                 static_cast<long long>(Measured.latencies[i].nanoseconds));
+    const Latency& key = Measured.latencies[i];
+    std::fprintf(out, "latency %lld %lld %lld\n", static_cast<long long>(key.arrivalRealtime),
+                 static_cast<long long>(key.nanoseconds), static_cast<long long>(key.sinceFrame));
   }
   std::fclose(out);
 }

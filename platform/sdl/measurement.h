@@ -6,7 +6,7 @@
 // latency of every key that arrived since the Present before it, and at the end a
 // report goes to the file named by QUADRON_MEASURE_OUT (nothing when it is unset):
 // the realtime of the first Present and of every Present, the peak resident memory,
-// and the latencies.
+// and the latencies, each with the time from the frame before the key to the key.
 
 namespace measurement {
 

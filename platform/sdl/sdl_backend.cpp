@@ -23,11 +23,9 @@ namespace {
 
 constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr int64_t NanosPerMillisecond = 1'000'000;
-constexpr int DefaultRefreshRate = 60;
 
 struct Window {
   SDL_Window* window = nullptr;
-  int64_t frameInterval = NanosPerSecond / DefaultRefreshRate;
   bool coversDisplay = false;  // full screen without a window manager
   SDL_Rect windowed{};         // where the window was before it covered the display
 };
@@ -39,14 +37,6 @@ int ScaleForDisplay() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   return std::max(1, std::min(usable.w / ScreenWidth, usable.h / ScreenHeight));
-}
-
-int64_t FrameIntervalOfDisplay() {
-  SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) {
-    return NanosPerSecond / DefaultRefreshRate;
-  }
-  return NanosPerSecond / mode.refresh_rate;
 }
 
 // The window goes at once; the program finds Esc at every key read from then on.
@@ -182,7 +172,6 @@ bool OpenScreen(std::string& reason) {
     CloseWindow();
     return false;
   }
-  Screen.frameInterval = FrameIntervalOfDisplay();
   SDL_StartTextInput();
   platform::SurfaceNeedsShowing();
   return true;
@@ -240,8 +229,6 @@ void Present() {
   window_frame::Show(Screen.window, changed);
   measurement::Presented();
 }
-
-int64_t FrameInterval() { return Screen.frameInterval; }
 
 void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
 

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int64_t NanosPerMillisecond = 1'000'000;
-constexpr int64_t FrameNanoseconds = 1'000'000'000 / 60;
 constexpr int BytesPerPixel = 4;  // the canvas takes red, green, blue, alpha
 constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
 
@@ -131,8 +130,6 @@ void Present() {
              run.bottom - run.top + 1);
   }
 }
-
-int64_t FrameInterval() { return FrameNanoseconds; }
 
 uint32_t RandomSeed() {
   const auto now = static_cast<uint64_t>(NanosecondsSinceMidnight());
