@@ -19,15 +19,13 @@ void PumpEvents();
 // time ran out with nothing.
 constexpr int64_t NoTimeout = -1;
 bool WaitForEvent(int64_t timeout);
-// The local time of day, in nanoseconds since midnight.
-int64_t NanosecondsSinceMidnight();
 // The local date and time of day, from one reading of the clock.
 struct LocalMoment {
   CalendarDate date;
   int64_t nanosecondsSinceMidnight;
 };
 LocalMoment LocalNow();
-// A clock that never goes back, for measuring waits and frames.
+// A clock that never goes back nor jumps, for the game's clock, waits and frames.
 int64_t MonotonicNanoseconds();
 // Shows the surface: the rows that changed since the last frame (TakeChangedRows),
 // and all of it where the window needs that.

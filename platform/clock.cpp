@@ -1,9 +1,16 @@
 // Timer ticks: 1193182 / 65536 a second, counted from midnight.
 
+#include <optional>
+
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/internal.h"
 
 namespace {
+
+constexpr int64_t NanosPerDay = 86'400'000'000'000;
+// The game's time of day less the monotonic clock, from the first reading on.
+std::optional<int64_t> GameClockOffset;
 
 __extension__ typedef __int128 Wide;
 
@@ -36,6 +43,19 @@ int64_t NextTickStart(int64_t nanosecondsSinceMidnight) {
   return static_cast<int64_t>((next * TickNanosNumerator + TickNanosDenominator - 1) /
                               TickNanosDenominator);
 }
+
+namespace platform {
+
+int64_t GameTimeOfDay() {
+  const int64_t monotonic = backend::MonotonicNanoseconds();
+  if (!GameClockOffset) GameClockOffset = backend::LocalNow().nanosecondsSinceMidnight - monotonic;
+  const int64_t timeOfDay = (*GameClockOffset + monotonic) % NanosPerDay;
+  return timeOfDay < 0 ? timeOfDay + NanosPerDay : timeOfDay;
+}
+
+void ResetClock() { GameClockOffset.reset(); }
+
+}  // namespace platform
 
 CalendarDate ReadDate() { return platform::backend::LocalNow().date; }
 

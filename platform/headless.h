@@ -34,6 +34,9 @@ void KeyAt(VirtualTime at, uint8_t code);
 void TypeAt(VirtualTime at, std::string_view text);           // one key per character
 void ExtendedKeyAt(VirtualTime at, uint8_t scanCode);         // 0, then the scan code
 void CloseAt(VirtualTime at);                                 // window closed / signal
+// The wall clock (the local date and time) steps forward or back at a moment, as when
+// summer time ends or the clock is set right; the time that passes does not.
+void StepWallClockAt(VirtualTime at, std::chrono::nanoseconds step);
 // When the program waits past this moment, control comes back to the caller.
 void StopAt(VirtualTime at);
 

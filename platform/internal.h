@@ -49,9 +49,19 @@ void RequestClose();
 bool CloseRequested();
 // How many key codes the buffer holds, unread.
 size_t KeysInBuffer();
+// How many keys and close requests have arrived, ever.
+uint64_t InputsArrived();
+
+// The time of day the game's clock readings come from, in nanoseconds since midnight:
+// the local time of day when the run first asked, carried on by the monotonic clock.
+// So a step of the wall clock (summer time ending, the clock set right) changes neither
+// the elapsed time a game shows nor the pace of its gravity; the date and time a result
+// is stamped with are the wall clock's own.
+int64_t GameTimeOfDay();
 
 // Bring platform state back to its start (headless backend, for tests).
 void ResetSurface();
 void ResetPolling();
+void ResetClock();
 
 }  // namespace platform

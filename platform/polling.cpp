@@ -139,7 +139,7 @@ int64_t NextReadingThatMatters(int64_t timeOfDay) {
 
 // Shows pending drawing and waits for input or the next reading that can matter.
 void WaitIdle() {
-  const int64_t timeOfDay = backend::NanosecondsSinceMidnight();
+  const int64_t timeOfDay = GameTimeOfDay();
   const int64_t start = backend::MonotonicNanoseconds();
   const int64_t readingDue = NextReadingThatMatters(timeOfDay);
   const int64_t due = readingDue == NoDeadline ? NoDeadline : start + (readingDue - timeOfDay);
@@ -216,6 +216,8 @@ bool CloseRequested() { return Poll.closed; }
 
 size_t KeysInBuffer() { return Poll.keys.count; }
 
+uint64_t InputsArrived() { return Poll.inputsArrived; }
+
 void ResetPolling() { Poll = PollState{}; }
 
 }  // namespace platform
@@ -243,7 +245,7 @@ TimeOfDay ReadTimeOfDay() {
   platform::backend::PumpEvents();
   Poll.clockReadSinceWait = true;
   platform::TakeAwaitedReading();
-  TimeOfDay reading = TimeOfDayAt(platform::backend::NanosecondsSinceMidnight());
+  TimeOfDay reading = TimeOfDayAt(platform::GameTimeOfDay());
   auto unchanged = [&] {
     return Poll.haveReading && platform::SameReading(reading, Poll.lastReading) &&
            !platform::InputArrivedSincePoll();
@@ -251,7 +253,7 @@ TimeOfDay ReadTimeOfDay() {
   if (unchanged() && platform::IdleNow() && !platform::KeyReadNext()) {
     platform::WaitIdle();
     Poll.clockReadSinceWait = true;
-    reading = TimeOfDayAt(platform::backend::NanosecondsSinceMidnight());
+    reading = TimeOfDayAt(platform::GameTimeOfDay());
   }
   platform::NotePoll(unchanged());
   Poll.haveReading = true;

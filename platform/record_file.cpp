@@ -6,15 +6,16 @@
 // bytes lies in one disk sector, which the disk writes whole or not at all.
 //
 // A missing file is written as an anonymous file (O_TMPFILE) in its directory and
-// linked under its name only when complete; linking never replaces a file that
-// appeared meanwhile, which is then rewritten in place instead. Where the filesystem
-// has no anonymous files, the file is created under its name and written at once.
+// linked under its name only when complete; linking never replaces a file, nor follows
+// a link, that appeared meanwhile: that one is then opened like any. Where the
+// filesystem has no anonymous files, the file is created under its name (O_EXCL,
+// O_NOFOLLOW) and written at once.
 //
-// Helpers here return 0 or the errno value of the step that failed.
+// A file is always opened by its name, so that the kernel's own rules for links hold
+// (fs.protected_symlinks). Where the name is a symbolic link, the links are looked at
+// first, and the file then opened must be the one they lead to.
 
 #include "platform/record_file.h"
-
-#include "platform/backend.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,22 +26,34 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
+
+#include "platform/backend.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int MaximumLinkHops = 40;
-constexpr size_t InitialLinkBufferBytes = 256;
-// A file rewritten record by record after OpenExisting is held in memory whole;
-// beyond this it is no file of records that anything here writes.
-constexpr off_t LargestRewrittenFile = 1 << 20;
 constexpr mode_t NewFileMode = 0666;  // less the umask, which the kernel applies
 constexpr mode_t AnyWriteBit = 0222;
+constexpr uid_t Root = 0;
+constexpr int OpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr std::chrono::milliseconds DefaultLockPatience{2000};
 constexpr std::chrono::milliseconds LockRetryInterval{10};
 
-long WriteBudget = -1;  // bytes left before injected write failures; negative: no limit
 std::chrono::milliseconds LockPatience = DefaultLockPatience;
+
+// A step that failed: the system's error number, and words of our own where the
+// system's would mislead.
+struct Failure {
+  int error = 0;
+  std::string reason;
+  explicit operator bool() const { return error != 0; }
+};
+
+Failure SystemFailure(int error) { return {error, {}}; }
 
 template <typename Call>
 auto Retrying(Call call) {
@@ -49,62 +62,40 @@ auto Retrying(Call call) {
   return result;
 }
 
-int StatusFor(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return RecordFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return RecordFileAccessDenied;
-    default:
-      return RecordFileOtherFailure;
-  }
+fs::path DirectoryOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : "."; }
+
+// A link the player would follow: the player's own or root's, or in a directory that
+// only they may write to. Anyone else's link could lead the player's table onto any
+// file of the player's.
+bool FollowedByThePlayer(const fs::path& link, const struct stat& info) {
+  const uid_t player = geteuid();
+  if (info.st_uid == player || info.st_uid == Root) return true;
+  struct stat directory {};
+  if (stat(DirectoryOf(link).c_str(), &directory) != 0) return false;
+  return (directory.st_uid == player || directory.st_uid == Root) && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-int ReadLink(const std::string& name, std::string& contents) {
-  std::string buffer(InitialLinkBufferBytes, '\0');
-  for (;;) {
-    const ssize_t length = readlink(name.c_str(), buffer.data(), buffer.size());
-    if (length < 0) return errno;
-    if (static_cast<size_t>(length) < buffer.size()) {
-      buffer.resize(static_cast<size_t>(length));
-      contents = std::move(buffer);
-      return 0;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-// Follows the symbolic links starting at `name` to the file they end at, which need not
-// exist yet: a missing file is made where its link points.
-int ResolveLinks(std::string name, std::string& target) {
+// Looks along the symbolic links that begin at `name` and, where the player would follow
+// every one, gives the file they lead to.
+Failure VetLinks(const fs::path& name, struct stat& file) {
+  fs::path at = name;
   for (int hop = 0; hop <= MaximumLinkHops; ++hop) {
     struct stat info {};
-    if (lstat(name.c_str(), &info) != 0) {
-      if (errno != ENOENT) return errno;
-      target = std::move(name);
-      return 0;
+    if (lstat(at.c_str(), &info) != 0) {
+      if (errno == ENOENT) return {EACCES, "it is a symbolic link to a file that does not exist"};
+      return SystemFailure(errno);
     }
     if (!S_ISLNK(info.st_mode)) {
-      target = std::move(name);
-      return 0;
+      file = info;
+      return {};
     }
-    std::string link;
-    if (const int error = ReadLink(name, link)) return error;
-    name = link.starts_with('/') ? link : DirectoryOf(name) + "/" + link;
+    if (!FollowedByThePlayer(at, info)) return {EACCES, "it is a symbolic link that another user made"};
+    std::error_code error;
+    const fs::path pointee = fs::read_symlink(at, error);
+    if (error) return SystemFailure(error.value());
+    at = pointee.is_absolute() ? pointee : DirectoryOf(at) / pointee;
   }
-  return ELOOP;
+  return SystemFailure(ELOOP);
 }
 
 // Opens an existing regular file for reading and writing. Root may open any file for
@@ -112,115 +103,102 @@ int ResolveLinks(std::string name, std::string& target) {
 // read-only too: a file its owner marked read-only is never rewritten, not even by root.
 // O_NONBLOCK keeps the open from waiting on a FIFO or a device, which fstat then turns
 // away; on a regular file it changes nothing.
-int OpenForUpdate(const std::string& path, int& fd) {
-  fd = Retrying([&] { return open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
-  if (fd < 0) return errno;
-  struct stat info {};
-  int error = 0;
-  if (fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = EINVAL;
-  } else if ((info.st_mode & AnyWriteBit) == 0) {
-    error = EACCES;
+Failure OpenForUpdate(const std::string& name, int& fd) {
+  fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_NOFOLLOW); });
+  struct stat vetted {};
+  const bool throughLink = fd < 0 && errno == ELOOP;
+  if (throughLink) {
+    if (Failure failure = VetLinks(name, vetted)) return failure;
+    fd = Retrying([&] { return open(name.c_str(), OpenFlags); });
   }
-  if (error != 0) {
+  if (fd < 0) return SystemFailure(errno);
+  struct stat info {};
+  Failure failure;
+  if (fstat(fd, &info) != 0) {
+    failure = SystemFailure(errno);
+  } else if (throughLink && (info.st_dev != vetted.st_dev || info.st_ino != vetted.st_ino)) {
+    failure = {EACCES, "its symbolic links changed while it was being opened"};
+  } else if (!S_ISREG(info.st_mode)) {
+    failure = SystemFailure(EINVAL);
+  } else if ((info.st_mode & AnyWriteBit) == 0) {
+    failure = SystemFailure(EACCES);
+  }
+  if (failure) {
     close(fd);
     fd = -1;
   }
-  return error;
+  return failure;
 }
 
 // Takes the exclusive lock of `fd`, waiting up to LockPatience for another holder.
-int LockExclusively(int fd) {
+Failure LockExclusively(int fd) {
   const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
   for (;;) {
-    if (Retrying([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return 0;
-    if (errno != EWOULDBLOCK) return errno;
-    if (std::chrono::steady_clock::now() >= giveUp) return EWOULDBLOCK;
+    if (Retrying([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return {};
+    if (errno != EWOULDBLOCK) return SystemFailure(errno);
+    if (std::chrono::steady_clock::now() >= giveUp) return {EWOULDBLOCK, "another program kept it locked"};
     const timespec pause{0, std::chrono::nanoseconds(LockRetryInterval).count()};
     nanosleep(&pause, nullptr);
   }
 }
 
-int WriteAllAt(int fd, const std::vector<uint8_t>& bytes) {
+Failure WriteAllAt(int fd, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = Retrying([&] {
       return pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     });
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
+    if (written < 0) return SystemFailure(errno);
+    if (written == 0) return SystemFailure(EIO);
     done += static_cast<size_t>(written);
   }
-  return 0;
-}
-
-// The whole contents of an open file, from its start.
-int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return errno;
-  if (info.st_size > LargestRewrittenFile) return EFBIG;
-  bytes.resize(static_cast<size_t>(info.st_size));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t count = Retrying([&] {
-      return pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    });
-    if (count < 0) return errno;
-    if (count == 0) break;
-    got += static_cast<size_t>(count);
-  }
-  bytes.resize(got);
-  return 0;
+  return {};
 }
 
 // Puts `bytes` in place as the whole contents of the open file `fd`.
-int PutInPlace(int fd, const std::vector<uint8_t>& bytes) {
-  if (const int error = WriteAllAt(fd, bytes)) return error;
-  if (Retrying([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())); }) != 0) return errno;
-  if (Retrying([&] { return fsync(fd); }) != 0) return errno;
-  return 0;
+Failure PutInPlace(int fd, const std::vector<uint8_t>& bytes) {
+  if (Failure failure = WriteAllAt(fd, bytes)) return failure;
+  if (Retrying([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())); }) != 0) return SystemFailure(errno);
+  if (Retrying([&] { return fsync(fd); }) != 0) return SystemFailure(errno);
+  return {};
 }
 
-int SyncDirectory(const std::string& directory) {
+Failure SyncDirectory(const fs::path& directory) {
   const int fd = Retrying([&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return errno;
+  if (fd < 0) return SystemFailure(errno);
   const int error = Retrying([&] { return fsync(fd); }) == 0 ? 0 : errno;
   close(fd);
   // A filesystem that cannot sync a directory says EINVAL; it has nothing to lose.
-  return error == EINVAL ? 0 : error;
+  return SystemFailure(error == EINVAL ? 0 : error);
 }
 
-// Makes `target`, which did not exist, with `bytes` as its contents, complete before it
-// has its name. EEXIST: another program made it meanwhile; nothing was changed.
-int MakeNewFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-  const std::string directory = DirectoryOf(target);
+// Makes `name`, which did not exist, with `bytes` as its contents, complete before it
+// has its name. EEXIST: something of that name appeared meanwhile; nothing was changed.
+Failure MakeNewFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const fs::path directory = DirectoryOf(name);
 #ifdef O_TMPFILE
   const int anonymous = Retrying([&] { return open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NewFileMode); });
   if (anonymous >= 0) {
-    int error = WriteAllAt(anonymous, bytes);
-    if (error == 0 && Retrying([&] { return fsync(anonymous); }) != 0) error = errno;
-    if (error == 0) {
+    Failure failure = WriteAllAt(anonymous, bytes);
+    if (!failure && Retrying([&] { return fsync(anonymous); }) != 0) failure = SystemFailure(errno);
+    if (!failure) {
       const std::string self = "/proc/self/fd/" + std::to_string(anonymous);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) failure = SystemFailure(errno);
     }
     close(anonymous);
     // Without /proc mounted the anonymous file cannot be named: the plain way below.
-    if (error != ENOENT) return error != 0 ? error : SyncDirectory(directory);
+    if (failure.error != ENOENT) return failure ? failure : SyncDirectory(directory);
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     // A filesystem without anonymous files says EOPNOTSUPP; a kernel that predates
     // them takes the flags for opening the directory itself, and says EISDIR.
-    return errno;
+    return SystemFailure(errno);
   }
 #endif
-  const int fd = Retrying([&] {
-    return open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
-  });
-  if (fd < 0) return errno;
-  const int error = PutInPlace(fd, bytes);
+  const int fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_CREAT | O_EXCL | O_NOFOLLOW, NewFileMode); });
+  if (fd < 0) return SystemFailure(errno);
+  Failure failure = PutInPlace(fd, bytes);
   close(fd);
-  return error != 0 ? error : SyncDirectory(directory);
+  return failure ? failure : SyncDirectory(directory);
 }
 
 }  // namespace
@@ -229,111 +207,77 @@ RecordFile::~RecordFile() { Discard(); }
 
 void RecordFile::OpenExisting(std::string_view name, int recordSize) {
   Discard();
-  if (recordSize < 1) return Fail(RecordFileOtherFailure, EINVAL);
+  if (recordSize < 1) return Fail(EINVAL);
   int fd = -1;
-  if (const int error = OpenForUpdate(std::string(name), fd)) return Fail(StatusFor(error), error);
+  if (Failure failure = OpenForUpdate(std::string(name), fd)) return Fail(failure.error, failure.reason);
   fd_ = fd;
   recordSize_ = recordSize;
   mode_ = Mode::Reading;
-  target_ = name;
+  name_ = name;
 }
 
 void RecordFile::Create(std::string_view name, int recordSize) {
   Discard();
-  if (recordSize < 1) return Fail(RecordFileOtherFailure, EINVAL);
-  std::string target;
-  if (const int error = ResolveLinks(std::string(name), target)) return Fail(StatusFor(error), error);
+  if (recordSize < 1) return Fail(EINVAL);
   int fd = -1;
-  const int error = OpenForUpdate(target, fd);
-  if (error != 0 && error != ENOENT) return Fail(StatusFor(error), error);
-  fd_ = fd;  // -1 for a file still to be made
+  const Failure failure = OpenForUpdate(std::string(name), fd);
+  // Only a name with nothing under it at all is made anew.
+  if (failure && failure.error != ENOENT) return Fail(failure.error, failure.reason);
+  fd_ = fd;
   recordSize_ = recordSize;
   mode_ = Mode::Writing;
-  target_ = std::move(target);
+  name_ = name;
 }
 
 void RecordFile::LockForUpdate() {
-  if (fd_ < 0) return Fail(RecordFileNotOpen, EBADF);
+  if (fd_ < 0) return Fail(EBADF);
   Lock();
 }
 
 void RecordFile::Rewrite() {
-  if (mode_ == Mode::Closed) return Fail(RecordFileNotOpen, EBADF);
+  if (mode_ == Mode::Closed) return Fail(EBADF);
   mode_ = Mode::Writing;
   contents_.clear();
-  position_ = 0;
 }
 
 void RecordFile::ReadRecord(std::span<uint8_t> record) {
-  if (!Usable(record.size())) return;
+  if (!Usable(Mode::Reading, record.size())) return;
   const auto wanted = static_cast<size_t>(recordSize_);
-  if (mode_ == Mode::Writing) {
-    const size_t got = std::min(wanted, contents_.size() - std::min(position_, contents_.size()));
-    std::copy_n(contents_.begin() + static_cast<ptrdiff_t>(position_), got, record.begin());
-    position_ += got;
-    if (got < wanted) Fail(RecordFileShortRead, 0);
-    return;
-  }
   size_t got = 0;
   while (got < wanted) {
     const ssize_t count = Retrying([&] { return read(fd_, record.data() + got, wanted - got); });
-    if (count < 0) return Fail(StatusFor(errno), errno);
-    if (count == 0) return Fail(RecordFileShortRead, 0);
+    if (count < 0) return Fail(errno);
+    if (count == 0) return Fail(ENODATA, "the file ends before the record");
     got += static_cast<size_t>(count);
   }
 }
 
 void RecordFile::WriteRecord(std::span<const uint8_t> record) {
-  if (!Usable(record.size())) return;
-  const auto size = static_cast<size_t>(recordSize_);
-  if (mode_ == Mode::Reading) {
-    // The rest of the file stays as it was: it is taken into the new contents whole.
-    const off_t at = lseek(fd_, 0, SEEK_CUR);
-    const int error = at < 0 ? errno : ReadWhole(fd_, contents_);
-    mode_ = Mode::Writing;
-    position_ = static_cast<size_t>(std::max<off_t>(at, 0));
-    if (error != 0) {
-      writeFailed_ = true;
-      return Fail(RecordFileWriteFailed, error);
-    }
-  }
-  if (WriteBudget >= 0 && static_cast<size_t>(WriteBudget) < size) {
-    WriteBudget = 0;
-    writeFailed_ = true;
-    return Fail(RecordFileWriteFailed, ENOSPC);
-  }
-  if (WriteBudget >= 0) WriteBudget -= static_cast<long>(size);
-  if (contents_.size() < position_ + size) contents_.resize(position_ + size);
-  std::copy_n(record.begin(), size, contents_.begin() + static_cast<ptrdiff_t>(position_));
-  position_ += size;
+  if (!Usable(Mode::Writing, record.size())) return;
+  contents_.insert(contents_.end(), record.begin(), record.begin() + recordSize_);
 }
 
 void RecordFile::Close() {
-  if (mode_ == Mode::Closed) return Fail(RecordFileNotOpen, EBADF);
+  if (mode_ == Mode::Closed) return Fail(EBADF);
   if (mode_ == Mode::Writing) Commit();
   Discard();
 }
 
-int RecordFile::TakeErrorStatus() { return std::exchange(status_, RecordFileOk); }
+int RecordFile::TakeErrorStatus() { return std::exchange(status_, 0); }
 
-void RecordFile::Fail(int status, int error) {
-  status_ = status;
-  if (status == RecordFileLocked) {
-    failureReason_ = "another program kept it locked";
-  } else if (error != 0) {
-    failureReason_ = std::strerror(error);
-  } else {
-    failureReason_ = "the file ends before the record";
-  }
+void RecordFile::Fail(int error, std::string reason) {
+  if (status_ != 0) return;  // the first failure is the one that tells
+  status_ = error;
+  failureReason_ = reason.empty() ? std::strerror(error) : std::move(reason);
 }
 
-bool RecordFile::Usable(size_t recordBytes) {
-  if (mode_ == Mode::Closed) {
-    Fail(RecordFileNotOpen, EBADF);
+bool RecordFile::Usable(Mode wanted, size_t recordBytes) {
+  if (mode_ != wanted) {
+    Fail(EBADF);
     return false;
   }
   if (recordBytes < static_cast<size_t>(recordSize_)) {
-    Fail(RecordFileOtherFailure, EINVAL);
+    Fail(EINVAL);
     return false;
   }
   return true;
@@ -344,12 +288,12 @@ bool RecordFile::Usable(size_t recordBytes) {
 bool RecordFile::Lock() {
   if (locked_) return true;
   if (lockRefused_) {
-    Fail(RecordFileLocked, EWOULDBLOCK);
+    Fail(EWOULDBLOCK, "another program kept it locked");
     return false;
   }
-  if (const int error = LockExclusively(fd_)) {
-    lockRefused_ = error == EWOULDBLOCK;
-    Fail(lockRefused_ ? RecordFileLocked : RecordFileWriteFailed, error);
+  if (Failure failure = LockExclusively(fd_)) {
+    lockRefused_ = failure.error == EWOULDBLOCK;
+    Fail(failure.error, failure.reason);
     return false;
   }
   locked_ = true;
@@ -357,24 +301,16 @@ bool RecordFile::Lock() {
 }
 
 void RecordFile::Commit() {
-  if (writeFailed_) return Fail(RecordFileWriteFailed, ENOSPC);
-  if (fd_ < 0) return CommitNewFile();
-  if (!Lock()) return;
-  if (const int error = PutInPlace(fd_, contents_)) return Fail(RecordFileWriteFailed, error);
-  platform::backend::RecordFileWritten(target_, contents_);
-}
-
-void RecordFile::CommitNewFile() {
-  const int error = MakeNewFile(target_, contents_);
-  if (error != EEXIST) {
-    if (error != 0) return Fail(RecordFileWriteFailed, error);
-    return platform::backend::RecordFileWritten(target_, contents_);
+  if (fd_ < 0) {
+    const Failure made = MakeNewFile(name_, contents_);
+    if (!made) return platform::backend::RecordFileWritten(name_, contents_);
+    if (made.error != EEXIST) return Fail(made.error, made.reason);
+    // Something of that name appeared since Create: it is written like any file.
+    if (Failure failure = OpenForUpdate(name_, fd_)) return Fail(failure.error, failure.reason);
   }
-  // Another program made the file since Create: it is rewritten in place like any.
-  if (const int openError = OpenForUpdate(target_, fd_)) return Fail(StatusFor(openError), openError);
   if (!Lock()) return;
-  if (const int writeError = PutInPlace(fd_, contents_)) return Fail(RecordFileWriteFailed, writeError);
-  platform::backend::RecordFileWritten(target_, contents_);
+  if (Failure failure = PutInPlace(fd_, contents_)) return Fail(failure.error, failure.reason);
+  platform::backend::RecordFileWritten(name_, contents_);
 }
 
 // Drops whatever is open: contents not yet put in place go, the file stays.
@@ -385,12 +321,8 @@ void RecordFile::Discard() {
   mode_ = Mode::Closed;
   locked_ = false;
   lockRefused_ = false;
-  writeFailed_ = false;
   contents_.clear();
-  position_ = 0;
-  target_.clear();
+  name_.clear();
 }
-
-void InjectRecordWriteFailureAfter(long bytes) { WriteBudget = bytes; }
 
 void SetRecordLockPatience(std::chrono::milliseconds patience) { LockPatience = patience; }

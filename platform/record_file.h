@@ -1,7 +1,8 @@
 #pragma once
 // Files of fixed-size records. No operation stops the program or reports anything:
 // a failure only sets the pending error status, which TakeErrorStatus hands over
-// and clears, and no operation refuses to run because an earlier one failed.
+// and clears, and no operation refuses to run because an earlier one failed. The
+// status and FailureReason tell the first failure since the status was last taken.
 //
 // Writing keeps the file itself. After Create (or Rewrite) the new contents gather in
 // memory, and Close puts them into the existing file with a single write at its start,
@@ -14,9 +15,12 @@
 // write it back with nobody in between. A lock held elsewhere is waited for a little
 // while, then the write is given up as failed.
 //
-// A file that does not exist yet is made complete before it gets its name, so that it
-// never appears empty or half written. Where the name is a symbolic link, the file it
-// points to gets the contents and the link stays.
+// Only a regular file with a write permission bit is opened, for reading and writing.
+// A file that does not exist yet is made under its own name, complete before it has
+// it, never through a symbolic link. A symbolic link is followed only where the player
+// would follow it: every link on the way made by the player or by root, or lying in a
+// directory that nobody else may write to. Any other link, and a link to nothing, is
+// a file that may not be written, like a read-only one.
 
 #include <chrono>
 #include <cstdint>
@@ -24,17 +28,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum RecordFileStatus : int {
-  RecordFileOk = 0,
-  RecordFileNotOpen = 1,       // the operation needs an open file
-  RecordFileNotFound = 2,      // no such file
-  RecordFileAccessDenied = 3,  // not openable for reading and writing
-  RecordFileShortRead = 4,     // fewer bytes left than a record holds
-  RecordFileWriteFailed = 5,   // a write, the flush or the replacement failed
-  RecordFileOtherFailure = 6,
-  RecordFileLocked = 7,        // another program held the file's lock too long
-};
 
 class RecordFile {
  public:
@@ -44,11 +37,10 @@ class RecordFile {
   // An open file is closed; new contents not yet put in place by Close are dropped.
   ~RecordFile();
 
-  // Opens an existing file for reading and writing, at its first record.
+  // Opens an existing file for reading, at its first record.
   void OpenExisting(std::string_view name, int recordSize);
-  // Opens an empty file of that name at its first record; the old contents, if any,
-  // stay in place until Close. Fails where the existing file is not openable for
-  // reading and writing, or is not a regular file.
+  // Opens an empty file of that name for writing; the old contents, if any, stay in
+  // place until Close. Fails where an existing file could not be opened by OpenExisting.
   void Create(std::string_view name, int recordSize);
   // Takes the exclusive lock of the open file, waiting a little while for another
   // program to release it. Held until Close.
@@ -58,43 +50,37 @@ class RecordFile {
   void Rewrite();
   // Copies the next record into the first recordSize bytes of `record`. Where fewer
   // bytes are left, copies those into its first bytes, keeps the rest and sets the
-  // status; where the file is not open, copies nothing and sets the status.
+  // status; where the file is not open for reading, copies nothing and sets the status.
   void ReadRecord(std::span<uint8_t> record);
-  // Writes the first recordSize bytes of `record` as the next record. A write after
-  // OpenExisting changes that record and leaves the rest of the file as it was.
+  // Adds the first recordSize bytes of `record` to the new contents.
   void WriteRecord(std::span<const uint8_t> record);
   void Close();
+  // 0, or the system's error number of the first failure since the last call.
   int TakeErrorStatus();
   bool IsOpen() const { return mode_ != Mode::Closed; }
-  // What went wrong at the last failure, in the system's words ("No space left on
-  // device"); empty when nothing has failed.
+  // What went wrong at the failure the status tells of, in the system's words ("No
+  // space left on device") or, for a link refused, our own; empty before any failure.
   const std::string& FailureReason() const { return failureReason_; }
 
  private:
   enum class Mode { Closed, Reading, Writing };
 
-  void Fail(int status, int error);
-  bool Usable(size_t recordBytes);
+  void Fail(int error, std::string reason = {});
+  bool Usable(Mode wanted, size_t recordBytes);
   bool Lock();
   void Commit();
-  void CommitNewFile();
   void Discard();
 
-  int fd_ = -1;
+  int fd_ = -1;  // -1 while writing a file still to be made
   int recordSize_ = 0;
   Mode mode_ = Mode::Closed;
   bool locked_ = false;
   bool lockRefused_ = false;
-  bool writeFailed_ = false;      // a write was lost, so Close must not put anything in place
   std::vector<uint8_t> contents_;  // the new contents, while writing
-  size_t position_ = 0;           // of the next write into contents_
-  std::string target_;            // the file's name
-  int status_ = RecordFileOk;
+  std::string name_;
+  int status_ = 0;
   std::string failureReason_;
 };
 
-// Test seams. The writes of record files fail once this many more bytes have been
-// written, as on a full disk; a negative count (the default) never fails.
-void InjectRecordWriteFailureAfter(long bytes);
 // How long a lock held by another program is waited for (the default: two seconds).
 void SetRecordLockPatience(std::chrono::milliseconds patience);

@@ -78,22 +78,6 @@ void StampPlayersResult() {
   own.minute = now.time.minutes;
 }
 
-// Another run in the same directory may have entered results since this one read the
-// table: the result is ranked against the table on disk, read again under the file's
-// lock, which stays held until the new table is in place. While the run's own table
-// could not be saved, the table in memory is the one that counts. Where the file cannot
-// be read (missing, damaged, locked too long), the table in memory stands.
-void ReadTableAsOnDisk() {
-  ResultFile.TakeErrorStatus();
-  if (ResultTableUnsaved) return;
-  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
-  if (ResultFile.TakeErrorStatus() != 0) return;
-  ResultFile.LockForUpdate();
-  if (ResultFile.TakeErrorStatus() != 0) return;
-  for (int i = 1; i <= StoredResults; ++i) ReadResultRecord(ResultTable[i]);
-  ResultFile.TakeErrorStatus();
-}
-
 // One entry per name: the lower of the player's two results is marked to drop out.
 void KeepOneEntryPerName() {
   ResultRecord& own = ResultTable[PlayerSlot];
@@ -118,6 +102,37 @@ void SortByScore() {
       ++i;
     }
   }
+}
+
+// Slot 10's result enters the stored table, under PlayerName.
+void EnterPlayersResult() {
+  KeepOneEntryPerName();
+  SortByScore();
+}
+
+// Another run in the same directory may have entered results since this one read the
+// table: the result is ranked against the table on disk, read again under the file's
+// lock, which stays held until the new table is in place. Where this run's own table
+// could not be saved before, its own result in that table is entered into the one on
+// disk first, so that neither run's results are lost. Where the file cannot be read
+// (missing, damaged, locked too long), the table in memory stands.
+void ReadTableAsOnDisk() {
+  ResultFile.TakeErrorStatus();
+  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  if (ResultFile.TakeErrorStatus() != 0) return;
+  ResultFile.LockForUpdate();
+  if (ResultFile.TakeErrorStatus() != 0) return;
+  const std::array<ResultRecord, PlayerSlot + 1> inMemory = ResultTable;
+  for (int i = 1; i <= StoredResults; ++i) ReadResultRecord(ResultTable[i]);
+  ResultFile.TakeErrorStatus();
+  if (!ResultTableUnsaved) return;
+  const ResultRecord newResult = ResultTable[PlayerSlot];
+  for (int i = 1; i <= StoredResults; ++i) {
+    if (!SameText(inMemory[i].name, PlayerName)) continue;
+    ResultTable[PlayerSlot] = inMemory[i];
+    EnterPlayersResult();
+  }
+  ResultTable[PlayerSlot] = newResult;
 }
 
 // Writes slots 1..9: into the file still open from ReadTableAsOnDisk, or afresh. A
@@ -170,8 +185,7 @@ void CreateDefaultResultFile() {
 void RecordResult() {
   StampPlayersResult();
   ReadTableAsOnDisk();
-  KeepOneEntryPerName();
-  SortByScore();
+  EnterPlayersResult();
   ResultTable[PlayerSlot].name.Assign(SavedPlayerName.Text().substr(0, NameCapacity));
   WriteStoredResults();
 }

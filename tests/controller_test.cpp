@@ -43,9 +43,7 @@ Codes HandleQueued(bool& sawControllerEvent) {
 }
 
 // Fetches what the controllers have new and handles it, until nothing more comes: a
-// controller opened or closed can bring events of its own. The watcher's wake-up
-// events, which come every few milliseconds for virtual controllers (they have no
-// device file to watch), fetch nothing new and end no round early.
+// controller opened or closed can bring events of its own.
 Codes Pump() {
   Codes keys;
   for (;;) {
@@ -328,21 +326,21 @@ TEST_F(Controller, ControllersComeAndGoWhileTheProgramRuns) {
   EXPECT_EQ(OpenVirtual(), 0u);
 }
 
-// Without anyone fetching the controllers' news, the watcher says there is some and
-// the event wait wakes: the key comes to a program that only waits for events.
-TEST_F(Controller, NewsWakesTheEventWait) {
+// SDL reads the controllers' news when events are taken: while one is open, waits end
+// within a few milliseconds; otherwise now and then, to hear of one plugged in.
+TEST_F(Controller, WaitsAreShortWhileAControllerIsOpen) {
   StartBackend();
+  if (others_ > 0) GTEST_SKIP() << "the machine has controllers of its own";
+  EXPECT_EQ(game_controller::LongestWait(), 3000);
   auto pad = Plug(MappedBySdl());
   Pump();
-  ASSERT_NE(pad->Opened(), nullptr);
-  ASSERT_EQ(SDL_JoystickSetVirtualButton(pad->Opened(), SDL_CONTROLLER_BUTTON_B, 1), 0);
-  Codes keys;
-  while (keys.empty()) {
-    SDL_Event event;
-    ASSERT_EQ(SDL_WaitEvent(&event), 1) << SDL_GetError();
-    keys = game_controller::HandleEvent(event).codes;
-  }
-  EXPECT_EQ(keys, Drop);
+  ASSERT_EQ(OpenVirtual(), 1u);
+  EXPECT_EQ(game_controller::LongestWait(), 4);
+  pad->Unplug();
+  Pump();
+  EXPECT_EQ(game_controller::LongestWait(), 3000);
+  game_controller::Stop();
+  EXPECT_EQ(game_controller::LongestWait(), -1);
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
+#include "results/result_table.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/result_files.h"
+#include "tests/support/surface_region.h"
 
 // Pieces print as their four fields in failure messages.
 void PrintTo(const PieceState& piece, std::ostream* out) {
@@ -302,6 +305,52 @@ TEST(KeysTypedAhead, NoWaitDuringAGameLeavesAKeyInTheBuffer) {
     EXPECT_EQ(ended, headless::Stopped);
     EXPECT_GT(waitsInGames, KeysPerRun / 4);
   }
+}
+
+// The wall clock steps back an hour (summer time ends), forward an hour or a day during
+// a game: the elapsed time shown and the gravity's pace are those of the time that
+// passed, and the result is stamped with the wall clock's date and time.
+TEST_F(MainLoopRun, AWallClockStepChangesNeitherTheClockShownNorTheGravity) {
+  struct Case {
+    const char* label;
+    std::chrono::nanoseconds step;
+    int16_t day;
+    int16_t hour;
+  };
+  const Case cases[] = {{"none", 0h, 22, 12}, {"back an hour", -1h, 22, 11}, {"an hour on", 1h, 22, 13}, {"a day on", 24h, 23, 12}};
+  std::vector<uint8_t> clockShown;
+  std::vector<int16_t> references;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory directory;  // a fresh table for each
+    headless::Reset();
+    ResetGameState();
+    const VirtualTime start = ScriptToFirstGame();
+    headless::KeyAt(start + 1s, ' ');
+    headless::StepWallClockAt(start + 5s, c.step);
+    headless::KeyAt(start + 10s, 'x');
+    std::vector<uint8_t> clock;
+    std::vector<int16_t> seen;
+    headless::SetWaitObserver([&] {
+      if (ActivePiece.type == 0 || headless::Now() >= start + 10s) return;
+      clock = Region(460, 358, 639, 388);
+      seen.push_back(GravityReference);
+    });
+    headless::StopAt(start + 10500ms);
+    ASSERT_EQ(headless::Run([] { MainLoop(); }), headless::Stopped);
+    if (clockShown.empty()) {
+      clockShown = clock;
+      references = seen;
+    } else {
+      EXPECT_EQ(clock, clockShown);
+      EXPECT_EQ(seen, references);
+    }
+    EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");
+    EXPECT_EQ(ResultTable[1].day, c.day);
+    EXPECT_EQ(ResultTable[1].hour, c.hour);
+  }
+  // Ten seconds into the game, at its last gravity step.
+  EXPECT_EQ(clockShown, BoldTextAlone("0:10", 500, 350, 1, 2, 460, 358, 639, 388));
 }
 
 TEST_F(MainLoopRun, AnIntervalLastsAboutTheDelayPlusAHundredth) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/result_files.h"
 
 namespace {
 
@@ -108,7 +111,6 @@ class RecordFileTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    InjectRecordWriteFailureAfter(-1);
     fs::current_path(previous_);
     fs::remove_all(directory_);
   }
@@ -123,7 +125,7 @@ TEST_F(RecordFileTest, NineRecordsRoundTrip) {
   file.Create(ResultFile, RecordSize);
   WriteRecords(file, NewSeed);
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
   EXPECT_EQ(Entries(), Names{ResultFile});
 
@@ -134,25 +136,25 @@ TEST_F(RecordFileTest, NineRecordsRoundTrip) {
     EXPECT_EQ(record, MakeRecord(i, NewSeed)) << "record " << i;
   }
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
 }
 
 TEST_F(RecordFileTest, FailureIsReportedOnceAndStopsNothing) {
   RecordFile file;
   file.OpenExisting("absent", RecordSize);
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotFound);
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), ENOENT);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_FALSE(fs::exists("absent"));
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotOpen) << "the failed open left the file closed";
+  EXPECT_EQ(file.TakeErrorStatus(), EBADF) << "the failed open left the file closed";
 
   // What follows a failure still runs, and its success does not clear the status.
   file.OpenExisting("absent", RecordSize);
   file.Create(ResultFile, RecordSize);
   WriteRecords(file, NewSeed);
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotFound);
+  EXPECT_EQ(file.TakeErrorStatus(), ENOENT);
   EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
 }
 
@@ -173,11 +175,11 @@ TEST_F(RecordFileTest, OperationsOnAClosedFileSetTheStatusAndTouchNothing) {
     RecordFile closed;
     closed.OpenExisting(ResultFile, RecordSize);
     closed.Close();
-    ASSERT_EQ(closed.TakeErrorStatus(), RecordFileOk);
+    ASSERT_EQ(closed.TakeErrorStatus(), 0);
     for (RecordFile* file : {&neverOpened, &closed}) {
       Record record = UntouchedRecord();
       test.operation(*file, record);
-      EXPECT_EQ(file->TakeErrorStatus(), RecordFileNotOpen);
+      EXPECT_EQ(file->TakeErrorStatus(), EBADF);
       EXPECT_EQ(record, UntouchedRecord());
     }
   }
@@ -195,19 +197,19 @@ TEST_F(RecordFileTest, ShortReadFillsTheFirstBytesAndKeepsTheRest) {
   file.OpenExisting(ResultFile, RecordSize);
   Record record = UntouchedRecord();
   file.ReadRecord(record);
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_EQ(record, MakeRecord(0, OldSeed));
 
   record = UntouchedRecord();
   file.ReadRecord(record);
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileShortRead);
+  EXPECT_EQ(file.TakeErrorStatus(), ENODATA);
   Record expected = UntouchedRecord();
   std::copy_n(MakeRecord(1, OldSeed).begin(), Leftover, expected.begin());
   EXPECT_EQ(record, expected);
 
   record = UntouchedRecord();
   file.ReadRecord(record);
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileShortRead) << "at the end of the file";
+  EXPECT_EQ(file.TakeErrorStatus(), ENODATA) << "at the end of the file";
   EXPECT_EQ(record, UntouchedRecord());
 }
 
@@ -229,7 +231,7 @@ TEST_F(RecordFileTest, ReadsOnlyTheRecordAskedFor) {
         << "record " << i;
   }
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed, StoredRecords)) << "reading rewrote nothing";
 }
 
@@ -239,40 +241,31 @@ TEST_F(RecordFileTest, CreateKeepsTheOldFileWholeUntilClose) {
   file.Create(ResultFile, RecordSize);
   Record record = UntouchedRecord();
   file.ReadRecord(record);
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileShortRead) << "the new contents are empty";
+  EXPECT_EQ(file.TakeErrorStatus(), EBADF) << "a file being written is not read";
   EXPECT_EQ(record, UntouchedRecord());
 
   WriteRecords(file, NewSeed, 2);
   EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed));
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed, 2));
   EXPECT_EQ(Entries(), Names{ResultFile});
 }
 
-TEST_F(RecordFileTest, WritesAfterOpenExistingReplaceTheFileOnClose) {
-  constexpr int Rewritten = 2;
-  constexpr auto OwnerWriteGroupRead =
-      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+// A file opened to be read is written only after Rewrite.
+TEST_F(RecordFileTest, AWriteWithoutRewriteChangesNothing) {
   WriteBytes(ResultFile, Contents(OldSeed));
-  fs::permissions(ResultFile, OwnerWriteGroupRead);
-
   RecordFile file;
   file.OpenExisting(ResultFile, RecordSize);
   Record record{};
-  for (int i = 0; i < Rewritten; ++i) file.ReadRecord(record);
-  file.WriteRecord(MakeRecord(Rewritten, NewSeed));
   file.ReadRecord(record);
-  EXPECT_EQ(record, MakeRecord(Rewritten + 1, OldSeed)) << "reading goes on after the write";
-  EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed));
+  file.WriteRecord(MakeRecord(1, NewSeed));
+  EXPECT_EQ(file.TakeErrorStatus(), EBADF);
+  file.ReadRecord(record);
+  EXPECT_EQ(record, MakeRecord(1, OldSeed)) << "reading goes on after the refused write";
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
-
-  Bytes expected = Contents(OldSeed);
-  const Record written = MakeRecord(Rewritten, NewSeed);
-  std::ranges::copy(written, expected.begin() + Rewritten * RecordSize);
-  EXPECT_EQ(ReadBytes(ResultFile), expected);
-  EXPECT_EQ(fs::status(ResultFile).permissions(), OwnerWriteGroupRead);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(OldSeed));
   EXPECT_EQ(Entries(), Names{ResultFile});
 }
 
@@ -293,7 +286,7 @@ TEST_F(RecordFileTest, RewritingKeepsTheFileItself) {
   file.Create(ResultFile, RecordSize);
   WriteRecords(file, NewSeed);
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
 
   struct stat after {};
   ASSERT_EQ(stat(ResultFile, &after), 0);
@@ -318,7 +311,7 @@ TEST_F(RecordFileTest, RewritingLeavesExactlyTheNewContents) {
     file.Create(ResultFile, RecordSize);
     WriteRecords(file, NewSeed);
     file.Close();
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+    EXPECT_EQ(file.TakeErrorStatus(), 0);
     EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
   }
 }
@@ -331,12 +324,12 @@ TEST_F(RecordFileTest, TheLockIsHeldFromReadingToWritingBack) {
   RecordFile file;
   file.OpenExisting(ResultFile, RecordSize);
   file.LockForUpdate();
-  ASSERT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  ASSERT_EQ(file.TakeErrorStatus(), 0);
   RecordFile other;
   other.Create(ResultFile, RecordSize);
   WriteRecords(other, OldSeed + 5);
   other.Close();
-  EXPECT_EQ(other.TakeErrorStatus(), RecordFileLocked);
+  EXPECT_EQ(other.TakeErrorStatus(), EWOULDBLOCK);
   EXPECT_EQ(other.FailureReason(), "another program kept it locked");
 
   Record record{};
@@ -344,13 +337,13 @@ TEST_F(RecordFileTest, TheLockIsHeldFromReadingToWritingBack) {
   file.Rewrite();
   WriteRecords(file, NewSeed);
   file.Close();
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
 
   other.Create(ResultFile, RecordSize);  // the lock went with Close
   WriteRecords(other, OldSeed);
   other.Close();
-  EXPECT_EQ(other.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(other.TakeErrorStatus(), 0);
   SetRecordLockPatience(std::chrono::milliseconds(2000));
 }
 
@@ -367,7 +360,7 @@ TEST_F(RecordFileTest, NewFileKeepsTheOldPermissionsOrTakesTheDefault) {
     WriteRecords(file, NewSeed);
     file.Close();
   }
-  EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
   EXPECT_EQ(fs::status("kept").permissions(), OwnerWriteGroupRead);
   EXPECT_EQ(fs::status("fresh").permissions(), fs::status("reference").permissions());
 }
@@ -385,10 +378,10 @@ TEST_F(RecordFileTest, ReadOnlyFileIsNeitherOpenedNorReplaced) {
 
     RecordFile file;
     Open(file, opening, path);
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileAccessDenied);
+    EXPECT_EQ(file.TakeErrorStatus(), EACCES);
     file.WriteRecord(MakeRecord(0, NewSeed));
     file.Close();
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotOpen) << "the file stayed closed";
+    EXPECT_EQ(file.TakeErrorStatus(), EBADF) << "the file stayed closed";
     EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
     EXPECT_EQ(fs::status(path).permissions(), ReadOnly);
     EXPECT_EQ(Entries(directory), Names{ResultFile});
@@ -402,15 +395,17 @@ TEST_F(RecordFileTest, DirectoryNameIsRefused) {
     RecordFile file;
     Open(file, opening, ResultFile);
     const int status = file.TakeErrorStatus();
-    EXPECT_TRUE(status == RecordFileAccessDenied || status == RecordFileOtherFailure) << status;
+    EXPECT_TRUE(status == EISDIR || status == EINVAL) << status;
     file.Close();
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileNotOpen);
+    EXPECT_EQ(file.TakeErrorStatus(), EBADF);
     EXPECT_TRUE(fs::is_directory(ResultFile));
     EXPECT_TRUE(fs::is_empty(ResultFile));
     EXPECT_EQ(Entries(), Names{ResultFile});
   }
 }
 
+// The player's own links are followed, through the kernel; a link to nothing is a file
+// that may not be written, and nothing is made where it points.
 TEST_F(RecordFileTest, ThroughSymbolicLinksTheTargetGetsTheContents) {
   struct Case {
     std::string name;
@@ -437,53 +432,115 @@ TEST_F(RecordFileTest, ThroughSymbolicLinksTheTargetGetsTheContents) {
     file.Create((base / ResultFile).string(), RecordSize);
     WriteRecords(file, NewSeed);
     file.Close();
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
-    EXPECT_EQ(ReadBytes(target), Contents(NewSeed));
+    if (test.targetExists) {
+      EXPECT_EQ(file.TakeErrorStatus(), 0);
+      EXPECT_EQ(ReadBytes(target), Contents(NewSeed));
+      EXPECT_EQ(Entries(base / "data"), Names{"real"});
+    } else {
+      EXPECT_EQ(file.TakeErrorStatus(), EACCES);
+      EXPECT_EQ(file.FailureReason(), "it is a symbolic link to a file that does not exist");
+      EXPECT_EQ(Entries(base / "data"), Names{});
+    }
     ASSERT_TRUE(fs::is_symlink(base / ResultFile));
     EXPECT_EQ(fs::read_symlink(base / ResultFile), test.links.front().second);
     EXPECT_EQ(Entries(base), (Names{"data", "links", ResultFile}));
-    EXPECT_EQ(Entries(base / "data"), Names{"real"});
     EXPECT_EQ(Entries(base / "links"), linkEntries);
+    if (!test.targetExists) continue;
 
     file.OpenExisting((base / ResultFile).string(), RecordSize);
     Record record{};
     file.ReadRecord(record);
     file.Close();
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+    EXPECT_EQ(file.TakeErrorStatus(), 0);
     EXPECT_EQ(record, MakeRecord(0, NewSeed));
   }
 }
 
+// Another user's link is followed only where nobody but the player and root may write
+// the directory it lies in. Needs root, to give the link to another user.
+TEST_F(RecordFileTest, AnotherUsersLinkIsFollowedOnlyInThePlayersOwnDirectory) {
+  constexpr uid_t SomeoneElse = 64101;
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  WriteBytes("notes", Contents(OldSeed));
+  struct Case {
+    const char* directory;
+    fs::perms mode;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"players", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, true},
+      {"shared", fs::perms::all, false},
+      {"group", fs::perms::owner_all | fs::perms::group_all, false},
+      {"sticky", fs::perms::all | fs::perms::sticky_bit, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.directory);
+    const fs::path directory = test.directory;
+    fs::create_directory(directory);
+    fs::permissions(directory, test.mode);
+    const fs::path link = directory / ResultFile;
+    fs::create_symlink(fs::current_path() / "notes", link);
+    ASSERT_EQ(lchown(link.c_str(), SomeoneElse, SomeoneElse), 0);
+    for (const Opening& opening : Openings) {
+      SCOPED_TRACE(opening.name);
+      RecordFile file;
+      Open(file, opening, link);
+      const int status = file.TakeErrorStatus();
+      if (test.followed) {
+        EXPECT_EQ(status, 0);
+        continue;
+      }
+      EXPECT_EQ(status, EACCES);
+      EXPECT_EQ(file.FailureReason(), "it is a symbolic link that another user made");
+      WriteRecords(file, NewSeed);
+      file.Close();
+    }
+    EXPECT_EQ(ReadBytes("notes"), Contents(OldSeed));
+  }
+}
+
+// A write the disk refuses (here: past the file size limit) leaves the old file whole,
+// or no file at all where there was none, and nothing beside it.
 TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
   struct Case {
     const char* name;
-    const Opening& opening;
-    long budget;
+    bool existing;
+    bool rewrite;  // OpenExisting, then Rewrite; otherwise Create
   };
   const Case cases[] = {
-      {"nothing written", Openings[1], 0},
-      {"at a record boundary", Openings[1], 4 * RecordSize},
-      {"within a record", Openings[1], 4 * RecordSize + 10},
-      {"after OpenExisting", Openings[0], 10},
+      {"created over a file", true, false},
+      {"rewritten after reading", true, true},
+      {"a new file", false, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const fs::path directory = test.name;
     const fs::path path = directory / ResultFile;
     fs::create_directory(directory);
-    WriteBytes(path, Contents(OldSeed));
+    if (test.existing) WriteBytes(path, Contents(OldSeed));
 
     RecordFile file;
-    Open(file, test.opening, path);
-    ASSERT_EQ(file.TakeErrorStatus(), RecordFileOk);
-    InjectRecordWriteFailureAfter(test.budget);
+    if (test.rewrite) {
+      file.OpenExisting(path.string(), RecordSize);
+      file.LockForUpdate();
+      file.Rewrite();
+    } else {
+      file.Create(path.string(), RecordSize);
+    }
+    ASSERT_EQ(file.TakeErrorStatus(), 0);
     WriteRecords(file, NewSeed);
-    InjectRecordWriteFailureAfter(-1);
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileWriteFailed);
-    file.Close();
-    EXPECT_EQ(file.TakeErrorStatus(), RecordFileWriteFailed) << "Close refused the replacement";
-    EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
-    EXPECT_EQ(Entries(directory), Names{ResultFile});
+    {
+      const FileSizeLimit noRoom(0);
+      file.Close();
+    }
+    EXPECT_EQ(file.TakeErrorStatus(), EFBIG);
+    EXPECT_EQ(file.FailureReason(), "File too large");
+    if (test.existing) {
+      EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
+      EXPECT_EQ(Entries(directory), Names{ResultFile});
+    } else {
+      EXPECT_EQ(Entries(directory), Names{});
+    }
   }
 }
 
@@ -497,8 +554,9 @@ TEST_F(RecordFileTest, DestructionWithoutCloseLeavesTheOldFileWhole) {
     {
       RecordFile file;
       Open(file, opening, path);
+      if (opening.open == &RecordFile::OpenExisting) file.Rewrite();
       WriteRecords(file, NewSeed, 3);
-      EXPECT_EQ(file.TakeErrorStatus(), RecordFileOk);
+      EXPECT_EQ(file.TakeErrorStatus(), 0);
     }
     EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
     EXPECT_EQ(Entries(directory), Names{ResultFile});

@@ -183,9 +183,10 @@ TEST_F(ResultFileTest, AFailedWriteLeavesTheOldFileWhole) {
   CreateDefaultResultFile();
   const std::vector<uint8_t> before = ReadFile(ResultFileName);
   LoadTable(Defaults());
-  InjectRecordWriteFailureAfter(100);
-  PlayAs("ann", 5);
-  InjectRecordWriteFailureAfter(-1);
+  {
+    const FileSizeLimit noRoom(0);
+    PlayAs("ann", 5);
+  }
   EXPECT_EQ(ReadFile(ResultFileName), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");  // the table in memory goes on

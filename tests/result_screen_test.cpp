@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -399,34 +401,34 @@ void OnceAt(VirtualTime at, std::function<void()> action) {
   });
 }
 
-// A save that fails (a full disk, injected here) leaves the file as it was, tells the
-// player once on standard error, and the run goes on with its own table: the next
-// result screens show it, and the next write tries again.
+// A save that fails (the disk refuses to let the file grow, here) leaves the file as it
+// was, tells the player once on standard error, and the run goes on with its own table:
+// the next result screens show it, and the next write tries again.
 TEST_F(ResultFileFaults, AFailedSaveKeepsTheRunsTableAndIsToldOnce) {
   CreateDefaultResultFile();
   const auto before = ReadFile(ResultFileName);
-  InjectRecordWriteFailureAfter(0);
+  auto noRoom = std::make_unique<FileSizeLimit>(0);
   std::vector<std::string> shownOnTheThirdScreen;
   std::vector<uint8_t> fileOnTheThirdScreen;
   // On the third result screen the disk has room again.
   OnceAt(2000ms + 1100ms, [&] {
     for (int i = 1; i <= 2; ++i) shownOnTheThirdScreen.emplace_back(ResultTable[i].name.Text());
     fileOnTheThirdScreen = ReadFile(ResultFileName);
-    InjectRecordWriteFailureAfter(-1);
+    noRoom.reset();
   });
   const VirtualTime start = ScriptToFirstGame();
   for (const VirtualTime game : {start, start + 1200ms, start + 2500ms}) {
     headless::KeyAt(game, ' ');
     headless::KeyAt(game + 100ms, 'x');
   }
-  ::testing::internal::CaptureStderr();
+  StandardErrorCapture stderrCapture;
   const int result = RunTo(start + 3000ms);
-  const std::string told = ::testing::internal::GetCapturedStderr();
+  const std::string told = stderrCapture.Take();
   headless::SetWaitObserver({});
-  InjectRecordWriteFailureAfter(-1);
+  noRoom.reset();
   EXPECT_EQ(result, headless::Stopped);  // on the fourth result screen
   EXPECT_EQ(fileOnTheThirdScreen, before);
-  EXPECT_EQ(told, "QUADRON: the result table rcrdlsta could not be saved: No space left on device\n");
+  EXPECT_EQ(told, "QUADRON: the result table rcrdlsta could not be saved: File too large\n");
   EXPECT_EQ(shownOnTheThirdScreen, (std::vector<std::string>{"ann", "Player 1"}));
   const auto after = ReadFile(ResultFileName);
   EXPECT_EQ(NameIn(after, 0), "ann");
@@ -499,6 +501,70 @@ TEST_F(ResultFileFaults, ALockHeldElsewhereIsWaitedForABoundedTime) {
   EXPECT_EQ(shownOnTheSecondScreen, "ann");
   EXPECT_EQ(told, "QUADRON: the result table rcrdlsta could not be saved: another program kept it locked\n");
   EXPECT_EQ(NameIn(ReadFile(ResultFileName), 0), "ann");
+}
+
+// A save that failed (the lock kept too long) is followed by another run's save; this
+// run's next save ranks against that table with its own unsaved result entered first,
+// so both runs' results are kept.
+TEST_F(ResultFileFaults, ASaveAfterAFailedOneKeepsTheOtherRunsResults) {
+  CreateDefaultResultFile();
+  SetRecordLockPatience(50ms);
+  const int other = open(ResultFileName, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const VirtualTime start = ScriptToFirstGame();
+  // On the second result screen: the lock is let go, and the other run saves bob's 90.
+  OnceAt(start + 1200ms, [&] {
+    close(other);
+    WriteFile(ResultFileName, Table({{"bob", 90}, {"Player 1", 0}, {"Player 2", 0}, {"Player 3", 0}, {"Player 4", 0},
+                                     {"Player 5", 0}, {"Player 6", 0}, {"Player 7", 0}, {"Player 8", 0}}));
+  });
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 100ms, 'x');  // ann's first game: its save fails
+  headless::KeyAt(start + 1300ms, ' ');  // goes on from the result screen
+  headless::KeyAt(start + 1400ms, 'x');  // the second game: no points, but saved
+  StandardErrorCapture stderrCapture;
+  EXPECT_EQ(RunTo(start + 2000ms), headless::Stopped);
+  stderrCapture.Take();
+  headless::SetWaitObserver({});
+  SetRecordLockPatience(2000ms);
+  const auto file = ReadFile(ResultFileName);
+  EXPECT_EQ(NameIn(file, 0), "bob");
+  EXPECT_EQ(NameIn(file, 1), "ann");
+  EXPECT_EQ(NameIn(file, 2), "Player 1");
+}
+
+// The line that tells of a failed save gives the reason of the first failure, not that
+// of a later step on a file that never opened.
+TEST_F(ResultFileFaults, AFailedSaveIsToldWithItsFirstReason) {
+  struct Case {
+    const char* label;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a directory", [] { fs::create_directory(ResultFileName); }, "Is a directory"},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo(ResultFileName, 0666), 0); }, "Invalid argument"},
+      {"no permission at all",
+       [] {
+         WriteFile(ResultFileName, {});
+         fs::permissions(ResultFileName, fs::perms::none);
+       },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory directory;
+    headless::Reset();
+    ResetGameState();
+    c.make();
+    const VirtualTime start = ScriptToFirstGame();
+    headless::KeyAt(start, ' ');
+    headless::KeyAt(start + 100ms, 'x');
+    StandardErrorCapture stderrCapture;
+    EXPECT_EQ(RunTo(start + 500ms), headless::Stopped);
+    EXPECT_EQ(stderrCapture.Take(), "QUADRON: the result table rcrdlsta could not be saved: " + c.reason + "\n");
+  }
 }
 
 TEST_F(ResultFileFaults, AResultFileThatIsADirectoryIsLeftAlone) {

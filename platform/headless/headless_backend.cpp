@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -34,6 +36,7 @@ struct HeadlessState {
   std::optional<int64_t> stopAt;
   int64_t frames = 0;
   std::function<void()> waitObserver;
+  std::vector<std::pair<int64_t, int64_t>> wallClockSteps;  // at, by how much
 };
 
 HeadlessState State;
@@ -90,13 +93,12 @@ bool WaitForEvent(int64_t timeout) {
   return State.script.size() != pending;
 }
 
-int64_t NanosecondsSinceMidnight() {
-  return (State.options.startOfDay.count() + State.now) % NanosPerDay;
-}
-
-// The run's date moves on at every virtual midnight.
+// The run's date moves on at every virtual midnight; the wall clock's steps move it too.
 LocalMoment LocalNow() {
-  const int64_t sinceStartDay = State.options.startOfDay.count() + State.now;
+  int64_t sinceStartDay = State.options.startOfDay.count() + State.now;
+  for (const auto& [at, step] : State.wallClockSteps) {
+    if (at <= State.now) sinceStartDay += step;
+  }
   const CalendarDate start = State.options.date;
   const std::chrono::year_month_day date{
       std::chrono::sys_days{std::chrono::year{start.year} / std::chrono::month{static_cast<unsigned>(start.month)} /
@@ -129,6 +131,7 @@ void Reset(const Options& options) {
   State.options = options;
   platform::ResetSurface();
   platform::ResetPolling();
+  platform::ResetClock();
 }
 
 void KeyAt(VirtualTime at, uint8_t code) { Schedule(at, {ScriptEvent::Kind::Key, code}); }
@@ -144,6 +147,10 @@ void ExtendedKeyAt(VirtualTime at, uint8_t scanCode) {
 void CloseAt(VirtualTime at) { Schedule(at, {ScriptEvent::Kind::Close, 0}); }
 
 void StopAt(VirtualTime at) { State.stopAt = at.count(); }
+
+void StepWallClockAt(VirtualTime at, std::chrono::nanoseconds step) {
+  State.wallClockSteps.emplace_back(at.count(), step.count());
+}
 
 void SetWaitObserver(std::function<void()> observer) { State.waitObserver = std::move(observer); }
 

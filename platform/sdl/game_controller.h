@@ -14,12 +14,10 @@
 // buttons, the right stick and the triggers give nothing.
 //
 // Controllers plugged in before the start and while the program runs are opened, and
-// closed when they are unplugged. SDL would poll the controllers at every wait (every
-// millisecond while one is plugged in, every three seconds otherwise, for the
-// hot-plugging); instead a thread of our own sleeps on the controllers' device files
-// and on the system's notices of input devices coming and going, and wakes the event
-// wait with an event of its own only when there is news, which HandleEvent then fetches.
-// A waiting program, with controllers or without, so wakes for nothing.
+// closed when they are unplugged, as SDL's events tell. SDL reads what the controllers
+// have new whenever events are taken, so the program's waits are kept short while a
+// controller is open (LongestWait), and end now and then otherwise, for SDL to look for
+// controllers plugged in.
 
 #include <SDL.h>
 
@@ -36,8 +34,7 @@ bool Start();
 void Stop();
 
 // What an SDL event means for the controllers: a controller plugged in is opened, one
-// unplugged is closed, their presses give keys, and the wake-up event fetches what the
-// controllers have new (it arrives as further events). Every other event gives nothing.
+// unplugged is closed, their presses give keys. Every other event gives nothing.
 TranslatedKeys HandleEvent(const SDL_Event& event);
 
 // Fetches what the controllers have new now, into SDL's event queue.
@@ -45,5 +42,9 @@ void Update();
 
 // How many controllers are open.
 size_t OpenCount();
+
+// The longest a wait may last, in milliseconds, for the controllers to be looked at;
+// -1 (no limit) where the subsystem does not run.
+int LongestWait();
 
 }  // namespace game_controller

@@ -2,7 +2,10 @@
 // the local time of day and calendar from the system.
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +19,7 @@
 #include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
-#include "platform/sdl/x_errors.h"
+#include "platform/sdl/x_connection.h"
 #include "platform/sdl/x_window_manager.h"
 
 namespace {
@@ -32,6 +35,36 @@ struct Window {
 
 Window Screen;
 
+// Before anything else runs: a standard stream that was closed (started with 2>&-) is
+// opened on /dev/null, or the first file or connection opened would take its number and
+// get what is written there, such as the line that tells of a failed save. And a write
+// to a pipe nobody reads fails rather than ending the program.
+[[gnu::constructor]] void MendStandardStreams() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (fcntl(stream, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", O_RDWR);  // takes the lowest free number: this one
+    if (opened > stream) {
+      dup2(opened, stream);
+      close(opened);
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// SDL turns SIGINT and SIGTERM into a close request; a closed terminal's SIGHUP is one
+// too. Raising SIGTERM is safe in a signal handler, and SDL's own handler takes it.
+void HangUpAsTerminate(int /*signal*/) { raise(SIGTERM); }
+
+void CloseOnHangUp() {
+  struct sigaction hangUp {};
+  struct sigaction terminate {};
+  sigaction(SIGHUP, nullptr, &hangUp);
+  sigaction(SIGTERM, nullptr, &terminate);
+  // Started with SIGHUP ignored (nohup), the program keeps to that.
+  if (hangUp.sa_handler == SIG_IGN || terminate.sa_handler == SIG_DFL || terminate.sa_handler == SIG_IGN) return;
+  signal(SIGHUP, HangUpAsTerminate);
+}
+
 // The largest whole-number scale at which the surface fits the display.
 int ScaleForDisplay() {
   SDL_Rect usable;
@@ -41,7 +74,7 @@ int ScaleForDisplay() {
 
 // The window goes at once; the program finds Esc at every key read from then on.
 void CloseWindow() {
-  if (Screen.window) SDL_DestroyWindow(Screen.window);
+  if (Screen.window && !x_connection::Lost()) SDL_DestroyWindow(Screen.window);
   Screen.window = nullptr;
   platform::RequestClose();
 }
@@ -161,8 +194,9 @@ bool OpenScreen(std::string& reason) {
   // software without a graphics card) would cost tens of megabytes and milliseconds
   // a frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  PassOverEventsToVanishedWindows();
+  x_connection::PassOverEventsToVanishedWindows();
   if (!StartVideo(reason)) return false;
+  CloseOnHangUp();
   game_controller::Start();  // without controllers where it cannot
   const int scale = ScaleForDisplay();
   Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -172,20 +206,24 @@ bool OpenScreen(std::string& reason) {
     CloseWindow();
     return false;
   }
+  x_connection::Watch(Screen.window);
   SDL_StartTextInput();
   platform::SurfaceNeedsShowing();
   return true;
 }
 
 void PumpEvents() {
+  if (!Screen.window) return;
+  if (x_connection::Lost()) return CloseWindow();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   SettlePendingAltKey();
+  if (x_connection::Lost()) CloseWindow();
 }
 
 bool WaitForEvent(int64_t timeout) {
   // Whole milliseconds, rounded up, so that the wait never ends before the moment.
-  const int milliseconds =
+  int milliseconds =
       timeout == NoTimeout
           ? -1
           : static_cast<int>((std::max<int64_t>(timeout, 0) + NanosPerMillisecond - 1) / NanosPerMillisecond);
@@ -194,11 +232,16 @@ bool WaitForEvent(int64_t timeout) {
     SDL_Delay(static_cast<Uint32>(std::max(milliseconds, 0)));
     return false;
   }
-  SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, milliseconds)) return false;
-  HandleEvent(event);
+  // SDL looks at the controllers when events are taken.
+  const int controllers = game_controller::LongestWait();
+  if (controllers >= 0 && (milliseconds < 0 || milliseconds > controllers)) milliseconds = controllers;
+  if (!x_connection::Wait(milliseconds)) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds)) HandleEvent(event);
+  }
+  const uint64_t before = platform::InputsArrived();
   PumpEvents();
-  return true;
+  return platform::InputsArrived() != before;
 }
 
 LocalMoment LocalNow() {
@@ -215,8 +258,6 @@ LocalMoment LocalNow() {
   };
 }
 
-int64_t NanosecondsSinceMidnight() { return LocalNow().nanosecondsSinceMidnight; }
-
 int64_t MonotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -225,7 +266,7 @@ int64_t MonotonicNanoseconds() {
 
 void Present() {
   const auto changed = platform::TakeChangedRows();
-  if (!Screen.window) return;
+  if (!Screen.window || x_connection::Lost()) return;
   window_frame::Show(Screen.window, changed);
   measurement::Presented();
 }
@@ -233,12 +274,14 @@ void Present() {
 void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
 
 uint32_t RandomSeed() {
-  const auto now = static_cast<uint64_t>(NanosecondsSinceMidnight());
+  const auto now = static_cast<uint64_t>(LocalNow().nanosecondsSinceMidnight);
   return static_cast<uint32_t>(now ^ (now >> 32));
 }
 
+// A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {
   measurement::Ending();
+  if (x_connection::Lost()) std::exit(1);
   game_controller::Stop();
   SDL_Quit();
   std::exit(exitCode);

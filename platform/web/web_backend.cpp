@@ -106,8 +106,6 @@ bool WaitForEvent(int64_t timeout) {
   return TakeKeyPresses() > 0;
 }
 
-int64_t NanosecondsSinceMidnight() { return Now().nanosecondsSinceMidnight; }
-
 LocalMoment LocalNow() { return Now(); }
 
 int64_t MonotonicNanoseconds() { return static_cast<int64_t>(MonotonicMilliseconds() * NanosPerMillisecond); }
@@ -132,7 +130,7 @@ void Present() {
 }
 
 uint32_t RandomSeed() {
-  const auto now = static_cast<uint64_t>(NanosecondsSinceMidnight());
+  const auto now = static_cast<uint64_t>(Now().nanosecondsSinceMidnight);
   return static_cast<uint32_t>(now ^ (now >> 32));
 }
 

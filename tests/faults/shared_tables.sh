@@ -14,6 +14,15 @@
 #   root-wrote-players-file   a player's own table in the player's own directory,
 #                             played by root, then by the player again
 #   hard-link                 a table with a second name (ln), played once
+#   planted-link-group        another member's symbolic link, as the table, to a file of
+#                             the player's, in a directory of the group's (2775)
+#   planted-link-sticky       the same in a sticky directory open to everyone (1777),
+#                             with fs.protected_symlinks as it is and, where the test
+#                             may set it, as 0 and as 1
+#   dangling-link             another member's link to a file of the player's that does
+#                             not exist yet, in the group's directory
+#   own-link                  the player's own link to a table in the player's home,
+#                             from the group's directory
 #
 # The other players are numeric ids that need not exist, so nothing is added to the
 # system; playing as them needs root and setpriv, and without those every case but
@@ -65,15 +74,48 @@ needs_other_users() {
 # play DIR NAME [as_user UID GID GROUPS]: a run in DIR under NAME, as that user or as this
 # one: two games, each scoring with a hard drop and recorded when it ends, then the
 # result screen, a key, and a third game that the stop time breaks off.
+# What the run wrote on standard error goes to $work/stderr.
 runs=0
 play() {
   local dir=$1 name=$2 out
   shift 2
   runs=$((runs + 1))
   out=$(cd "$dir" && "$@" "$work/runner" "$work/shots/$runs.png" 6 0:key:13 "0:text:$name" 0:key:13 \
-    1.2:key:32 1.3:key:120 2.6:key:32 2.7:key:32 2.8:key:120 4.0:key:32) ||
+    1.2:key:32 1.3:key:120 2.6:key:32 2.7:key:32 2.8:key:120 4.0:key:32 2>"$work/stderr") ||
     fail "$name's run broke off"
   [ "$out" = stopped ] || fail "$name's run ended early: $out"
+}
+
+# told TEXT: the run's standard error is the one line telling that the table could
+# not be saved, for the reason TEXT.
+told() {
+  local expected="QUADRON: the result table rcrdlsta could not be saved: $1"
+  [ "$(cat "$work/stderr")" = "$expected" ] || fail "the run said \"$(cat "$work/stderr")\", not \"$expected\""
+}
+
+# A group's directory, and the player's home with a file of notes in it, for the link
+# cases: the player is member 1, another member 2.
+players_home_and_group_dir() {
+  dir=$work/shared
+  mkdir -m 2775 "$dir" && chgrp $group "$dir" || exit 1
+  home=$work/player
+  mkdir -m 0700 "$home" && chown $member1:$member1 "$home" || exit 1
+  printf 'the notes of the player, not to be lost\n' >"$home/notes.txt"
+  chown $member1:$member1 "$home/notes.txt" && chmod 0600 "$home/notes.txt" || exit 1
+  cp "$home/notes.txt" "$work/notes.before"
+}
+
+# planted_link_case DIR: member 2 makes the table's name in DIR a link to the player's
+# notes; the player plays there; the notes stay as they were and nothing else appears.
+planted_link_case() {
+  local dir=$1
+  as_user $member2 $member2 $group ln -s "$home/notes.txt" "$dir/rcrdlsta" || exit 1
+  play "$dir" ann as_user $member1 $member1 $group
+  cmp -s "$home/notes.txt" "$work/notes.before" || fail "the player's notes were changed: $(od -c "$home/notes.txt" | head -3)"
+  [ -L "$dir/rcrdlsta" ] || fail "the planted link is gone"
+  expect_alone "$dir" rcrdlsta
+  told "it is a symbolic link that another user made"
+  rm "$dir/rcrdlsta"
 }
 
 # expect_results WHEN NAME...: the table is whole and holds a result of each NAME.
@@ -163,6 +205,51 @@ case $case in
     [ "$(stat -c %h "$table")" = 2 ] || fail "after a game the table has $(stat -c %h "$table") names"
     cmp -s "$table" "$dir/other-name" || fail "after a game the two names hold different tables"
     expect_alone "$dir" rcrdlsta other-name
+    ;;
+  planted-link-group)
+    needs_other_users
+    players_home_and_group_dir
+    planted_link_case "$dir"
+    ;;
+  planted-link-sticky)
+    needs_other_users
+    players_home_and_group_dir
+    sticky=$work/sticky
+    mkdir -m 1777 "$sticky"
+    planted_link_case "$sticky"
+    setting=/proc/sys/fs/protected_symlinks
+    before=$(cat "$setting" 2>/dev/null)
+    if [ -n "$before" ] && echo "$before" >"$setting" 2>/dev/null; then
+      for value in 0 1; do
+        echo "$value" >"$setting"
+        planted_link_case "$sticky"
+      done
+      echo "$before" >"$setting"
+    fi
+    ;;
+  dangling-link)
+    needs_other_users
+    players_home_and_group_dir
+    as_user $member2 $member2 $group ln -s "$home/made-by-the-game" "$dir/rcrdlsta" || exit 1
+    play "$dir" ann as_user $member1 $member1 $group
+    [ -e "$home/made-by-the-game" ] && fail "a file was made where the link points"
+    [ -L "$dir/rcrdlsta" ] || fail "the link is gone"
+    expect_alone "$dir" rcrdlsta
+    told "it is a symbolic link that another user made"
+    ;;
+  own-link)
+    needs_other_users
+    players_home_and_group_dir
+    chmod 0755 "$home"
+    table=$home/table
+    play "$home" zed as_user $member1 $member1 -
+    mv "$home/rcrdlsta" "$table"
+    as_user $member1 $member1 $group ln -s "$table" "$dir/rcrdlsta" || exit 1
+    play "$dir" ann as_user $member1 $member1 $group
+    expect_results "after a game through the player's own link" ann zed
+    [ -L "$dir/rcrdlsta" ] || fail "the link is gone"
+    [ -s "$work/stderr" ] && fail "the run said: $(cat "$work/stderr")"
+    expect_file "the player's table" "$member1:$member1 644"
     ;;
   *)
     echo "unknown case: $case"

@@ -2,9 +2,11 @@
 # The real program in a real window, each case under a private X server.
 #   window_test.sh CASE
 # CASE: title | no-display | fresh-well | results | x-errors | alt-keys | full-screen-wm |
-#       full-screen-no-wm | close-HOW-PHASE
-#   HOW: term | int | window (SIGTERM, SIGINT, or the window's close request)
+#       full-screen-no-wm | close-HOW-PHASE | display-lost | streams-STREAMS
+#   HOW: term | int | hup | window (SIGTERM, SIGINT, SIGHUP, or the window's close request)
 #   PHASE: title | name | game | results
+#   STREAMS: no-stderr | no-stdout-stderr | stderr-unread (closed, closed, or a pipe
+#            whose reader has gone), with a save that fails
 # QUADRON_BIN names the program, QUADRON_SNAPSHOT the headless snapshot tool.
 set -u
 set -m  # background jobs keep the default action for SIGINT, as under a terminal
@@ -50,9 +52,15 @@ score_changed_from() { [ "$(score_ink)" != "$1" ]; }
 # Whether the result file's first bytes are the hex $1.
 file_starts_with() { [ "$(file_bytes 0 $((${#1} / 2)) 2>/dev/null)" = "$1" ]; }
 
+# Starts the program; $1 says what its standard streams are, the stderr file unless given.
 start_game() {
   [ -s "$work/title.png" ] || "$snapshot" "$work/title.png" 0.5 >/dev/null || fail "headless snapshot failed"
-  (cd "$work" && exec "$bin") 2>"$work/stderr" &
+  case "${1:-}" in
+    no-stderr) (cd "$work" && exec "$bin" 2>&-) & ;;
+    no-stdout-stderr) (cd "$work" && exec "$bin" >&- 2>&-) & ;;
+    stderr-unread) (cd "$work" && exec "$bin" 2> >(exec true)) & ;;
+    *) (cd "$work" && exec "$bin") 2>"$work/stderr" & ;;
+  esac
   gpid=$!
   await_window
   eventually shows_title || fail "the window does not show the title"
@@ -250,6 +258,7 @@ case "$case_name" in
     case "$how" in
       term) kill -TERM "$gpid" ;;
       int) kill -INT "$gpid" ;;
+      hup) kill -HUP "$gpid" ;;
       window) /usr/bin/python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close" ;;
       *) fail "unknown way to close: $how" ;;
     esac
@@ -257,6 +266,47 @@ case "$case_name" in
     if [ "$phase" = game ] || [ "$phase" = results ]; then
       [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
     fi
+    ;;
+  display-lost)
+    # The X server goes away during a game: the game is recorded, the loss told in one
+    # line, and the program ends with 1.
+    start_x
+    start_game
+    start_first_game
+    hard_drop
+    kill "$xpid"
+    expect_exit 10 1
+    xpid=""
+    [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
+    lines=$(wc -l <"$work/stderr")
+    [ "$lines" -eq 1 ] || fail "$lines lines on standard error"
+    grep -q "QUADRON: the connection to the display .* was lost" "$work/stderr" || fail "the loss was not told"
+    ;;
+  streams-*)
+    # Standard streams closed, or standard error a pipe nobody reads: a save that fails
+    # (its lock kept by another program for longer than the two seconds waited) tells of
+    # it there without harm, the game goes on, the next save lands, and Esc ends it.
+    start_x
+    start_game "${case_name#streams-}"
+    start_name_entry
+    flock --no-fork "$work/rcrdlsta" sleep 30 &
+    lockpid=$!
+    xdotool type --window "$wid" --delay 50 ann
+    xdotool key --window "$wid" Return
+    eventually shows_well || fail "no well after the name"
+    hard_drop
+    xdotool key --window "$wid" x
+    eventually shows_table || fail "no result table after the game whose save failed"
+    file_starts_with 08506c61 || fail "the save did not fail: $(file_bytes 0 21)"
+    kill "$lockpid"
+    wait "$lockpid" 2>/dev/null
+    xdotool key --window "$wid" space
+    eventually shows_well || fail "no well for the second game"
+    xdotool key --window "$wid" x
+    eventually file_starts_with 03616e6e || fail "the next save did not land: $(file_bytes 0 21)"
+    eventually shows_table || fail "no result table after the second game"
+    xdotool key --window "$wid" Escape
+    expect_exit 10 0
     ;;
   x-errors)
     start_x

@@ -1,0 +1,71 @@
+#include "platform/sdl/x_connection.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <poll.h>
+
+#include <cstdio>
+
+namespace {
+
+XErrorHandler PreviousHandler = nullptr;
+bool HandlerInstalled = false;
+Display* Watched = nullptr;
+bool LostDisplay = false;
+
+int PassOverVanishedWindow(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return PreviousHandler != nullptr ? PreviousHandler(display, error) : 0;
+}
+
+// Called first when a connection breaks; the library's own prints and exits.
+int TellLoss(Display* display) {
+  if (!LostDisplay) {
+    std::fprintf(stderr, "QUADRON: the connection to the display %s was lost\n", DisplayString(display));
+    std::fflush(stderr);
+  }
+  LostDisplay = true;
+  return 0;
+}
+
+// Called next, for the watched connection only; returning keeps the program running.
+void GoOnWithoutTheDisplay(Display* /*display*/, void* /*data*/) { LostDisplay = true; }
+
+}  // namespace
+
+namespace x_connection {
+
+void PassOverEventsToVanishedWindows() {
+  if (HandlerInstalled) return;
+  HandlerInstalled = true;
+  // Setting a handler returns the one before it; for the first caller that is the
+  // library's default, which prints the error and exits.
+  PreviousHandler = XSetErrorHandler(PassOverVanishedWindow);
+}
+
+bool Watch(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Watched = info.info.x11.display;
+  XSetIOErrorHandler(TellLoss);
+  XSetIOErrorExitHandler(Watched, GoOnWithoutTheDisplay, nullptr);
+  return true;
+}
+
+bool Lost() { return LostDisplay; }
+
+bool Wait(int milliseconds) {
+  if (Watched == nullptr) return false;
+  if (LostDisplay) return true;
+  XFlush(Watched);
+  // Events the library has read already, while waiting for a reply, are not on the
+  // connection any more.
+  if (LostDisplay || XEventsQueued(Watched, QueuedAlready) > 0) return true;
+  pollfd connection{ConnectionNumber(Watched), POLLIN, 0};
+  poll(&connection, 1, milliseconds);
+  return true;
+}
+
+}  // namespace x_connection

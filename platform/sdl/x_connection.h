@@ -1,0 +1,34 @@
+#pragma once
+// The window's connection to an X display: its errors, its loss, and waiting on it.
+//
+// Errors the window can meet through no fault of its own are passed over: the window
+// system library wakes its own event wait by sending an event to our window over a
+// second connection, and when the window is destroyed just after, the wake-up can be
+// answered with BadWindow, which harms nothing. Every other error goes on to the
+// handler that was installed before (the library's default prints it and exits).
+//
+// A display that goes away (the X server ended, the connection cut) would end the
+// program at once with exit code 1. Instead the loss is told in one line on standard
+// error, the connection is left alone from then on, and the program is asked to close,
+// so that a game in progress is recorded first; it then ends with exit code 1.
+//
+// The program waits on the connection itself, rather than in the library's event wait,
+// which after a loss would spin for ever.
+
+#include <SDL.h>
+
+namespace x_connection {
+
+// Installs the error handler. Call it before the video subsystem starts: the subsystem
+// saves the handler it finds and hands errors on to it.
+void PassOverEventsToVanishedWindows();
+// Watches the connection of this window for its loss; false where it is no X window.
+bool Watch(SDL_Window* window);
+// The display went away.
+bool Lost();
+// Waits up to `milliseconds` (-1: for as long as it takes) until the connection has
+// something to read, or a signal comes. False, having waited for nothing, where no
+// connection is watched.
+bool Wait(int milliseconds);
+
+}  // namespace x_connection
