@@ -23,7 +23,6 @@ constexpr int16_t GravityTick = 0;
 constexpr int32_t FastestGravityDelay = 25;
 constexpr int32_t SlowestGravityDelay = 95;
 constexpr int32_t GravityDelayStep = 5;
-constexpr int HundredthsPerSecond = 100;
 
 bool IsFasterKey(int code) { return code == '+' || code == '=' || code == '.' || code == '>'; }
 bool IsSlowerKey(int code) { return code == '-' || code == '_' || code == ',' || code == '<'; }
@@ -35,10 +34,7 @@ bool IsArrow(int code) {
 
 void TakeGravityReference() { GravityReference = ReadTimeOfDay().hundredths; }
 
-void TakeGameStart() {
-  const TimeOfDay now = ReadTimeOfDay();
-  GameStartSeconds = (now.hours * 60 + now.minutes) * 60 + now.seconds;
-}
+void TakeGameStart() { GameStartSeconds = WholeSeconds(ReadTimeOfDay()); }
 
 // The next piece enters. False when it has no room: the game is over, and the
 // blocked piece is not drawn.
@@ -154,10 +150,8 @@ void WaitForKeyOrTick() {
   for (;;) {
     // Only the reading that ends the interval matters here, or a key.
     AwaitHundredthsPast(GravityReference, GravityDelay);
-    const int16_t hundredths = ReadTimeOfDay().hundredths;
-    const int elapsed = hundredths >= GravityReference ? hundredths - GravityReference
-                                                       : hundredths + HundredthsPerSecond - GravityReference;
-    if (elapsed > GravityDelay) {
+    // Only the hundredths of the reading and of the reference are compared.
+    if (LiesPast(ReadTimeOfDay().hundredths, GravityReference, GravityDelay)) {
       KeyCode = GravityTick;
       return;
     }

@@ -59,6 +59,10 @@ void SpawnPiece() {
   NewPiece.row = static_cast<int16_t>(BoardHeight - EntryRowsBelowTop);
   NewPiece.type = NextType;
   NewPiece.orientation = NextOrientation;
+  ChooseNextPiece();
+}
+
+void ChooseNextPiece() {
   NextType = RandomFrom1To(PieceTypeCount);
   NextOrientation = RandomFrom1To(OrientationCount);
   ClearPreview();

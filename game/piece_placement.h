@@ -13,3 +13,5 @@ void ClearPreview();
 // The next piece becomes NewPiece at the entry position, and its successor is
 // chosen and shown in the preview. NewPiece is neither tested nor drawn.
 void SpawnPiece();
+// NextType and NextOrientation chosen at random, type first, and shown in the preview.
+void ChooseNextPiece();

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int64_t NanosPerDay = 86'400'000'000'000;
+constexpr int HundredthsPerSecond = 100;
 // The game's time of day less the monotonic clock, from the first reading on.
 std::optional<int64_t> GameClockOffset;
 
@@ -44,6 +45,11 @@ int64_t NextTickStart(int64_t nanosecondsSinceMidnight) {
                               TickNanosDenominator);
 }
 
+bool LiesPast(int16_t hundredths, int16_t reference, int32_t span) {
+  const int elapsed = hundredths >= reference ? hundredths - reference : hundredths + HundredthsPerSecond - reference;
+  return elapsed > span;
+}
+
 namespace platform {
 
 int64_t GameTimeOfDay() {
@@ -56,8 +62,6 @@ int64_t GameTimeOfDay() {
 void ResetClock() { GameClockOffset.reset(); }
 
 }  // namespace platform
-
-CalendarDate ReadDate() { return platform::backend::LocalNow().date; }
 
 DateAndTime ReadDateAndTime() {
   const platform::backend::LocalMoment now = platform::backend::LocalNow();

@@ -17,8 +17,18 @@ struct CalendarDate {
   int16_t day;
 };
 
+// The clock reading of the tick running now. A program that reads the clock again and
+// again, with nothing new in between, sleeps in here until the next tick that can
+// matter to it (see AwaitHundredthsPast) or a key, showing what it drew first.
 TimeOfDay ReadTimeOfDay();
-CalendarDate ReadDate();
+
+// Seconds since midnight of a reading, its hundredths dropped.
+inline int32_t WholeSeconds(const TimeOfDay& time) { return (time.hours * 60 + time.minutes) * 60 + time.seconds; }
+
+// Whether `hundredths` lies more than `span` hundredths past `reference`, counting on
+// from 99 to 0: only the hundredths of two readings are compared, so the distance
+// counts modulo one second.
+bool LiesPast(int16_t hundredths, int16_t reference, int32_t span);
 
 // Said by a wait that polls the clock for its hundredths and acts on nothing but a
 // reading whose hundredths lie more than `span` past `reference` (counting on from 99

@@ -48,6 +48,8 @@ void ClearScreen();
 void SetColour(int colour);
 // A solid line one pixel wide, both end points included, clipped to the screen.
 void DrawLine(int x1, int y1, int x2, int y2);
+// A band: lines from (left, y) to (right, y) for every y from top to bottom.
+void DrawLinesAcross(int left, int right, int top, int bottom);
 void MoveTo(int x, int y);
 
 // Text is always horizontal and placed by its top-left corner. A style's size n

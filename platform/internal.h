@@ -38,7 +38,7 @@ struct RowRun {
 };
 std::span<const RowRun> TakeChangedRows();
 
-// The key buffer, filled by the backends.
+// The key buffer (key_buffer.cpp), filled by the backends.
 void PushKey(uint8_t code);
 // A key without a character: 0 and its scan code, both or neither.
 void PushExtendedKey(uint8_t scanCode);
@@ -47,6 +47,10 @@ void PushKeys(const TranslatedKeys& keys);
 // Closing the window or a signal: from now on every key read gives Esc.
 void RequestClose();
 bool CloseRequested();
+// A key can be read without waiting: one is in the buffer, or every read gives Esc.
+bool KeysAvailable();
+// The next key (Esc after a close request); only when KeysAvailable.
+uint8_t TakeKey();
 // How many key codes the buffer holds, unread.
 size_t KeysInBuffer();
 // How many keys and close requests have arrived, ever.
@@ -59,9 +63,14 @@ uint64_t InputsArrived();
 // is stamped with are the wall clock's own.
 int64_t GameTimeOfDay();
 
+// A wait of `timeout` nanoseconds (backend::NoTimeout: -1) in whole milliseconds, rounded
+// up so that it never ends before the moment.
+int WaitMilliseconds(int64_t timeout);
+
 // Bring platform state back to its start (headless backend, for tests).
 void ResetSurface();
 void ResetPolling();
+void ResetKeys();
 void ResetClock();
 
 }  // namespace platform

@@ -31,7 +31,9 @@ constexpr uint8_t F11 = 133;
 constexpr uint8_t F12 = 134;
 }  // namespace ScanCode
 
-// True when a key is waiting to be read.
+// True when a key is waiting to be read. A program that asks again and again, with
+// nothing new in between, sleeps in here until a key comes (or the next clock tick that
+// can matter to it), showing what it drew first.
 bool KeyWaiting();
-// The next waiting key; waits for one when none is waiting.
+// The next waiting key; sleeps until one comes when none is waiting.
 uint8_t ReadKey();

@@ -1,4 +1,5 @@
-// Key tests and clock readings: the polls of the program's waits.
+// Key tests and clock readings: the polls of the program's waits, and how a waiting
+// program sleeps and shows its frames. The keys themselves are in key_buffer.cpp.
 //
 // The program waits by polling in a loop. A poll that finds nothing new (the same
 // clock reading, or no key waiting, and no key arrived since the poll before), when the
@@ -23,7 +24,6 @@
 // right after a frame is on screen within a few milliseconds.
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 #include "platform/backend.h"
@@ -34,32 +34,11 @@
 namespace platform {
 namespace {
 
-// Room for as many keys as a player can type ahead; more are dropped.
-constexpr size_t KeyBufferSize = 64;
 // How far ahead a hinted wait looks for its reading: some spans of hundredths are
 // reached by no tick within a second, so it may take a few seconds.
 constexpr int LongestHintedWaitTicks = 200;
-constexpr int HundredthsPerSecond = 100;
 constexpr int64_t NoDeadline = std::numeric_limits<int64_t>::max();
 constexpr int64_t MinimumFrameInterval = 2'000'000;  // nanoseconds
-
-struct KeyBuffer {
-  std::array<uint8_t, KeyBufferSize> codes{};
-  size_t first = 0;
-  size_t count = 0;
-
-  bool HasRoomFor(size_t n) const { return count + n <= KeyBufferSize; }
-  void Push(uint8_t code) {
-    codes[(first + count) % KeyBufferSize] = code;
-    ++count;
-  }
-  uint8_t Pop() {
-    const uint8_t code = codes[first];
-    first = (first + 1) % KeyBufferSize;
-    --count;
-    return code;
-  }
-};
 
 // The reading a wait is waiting for: hundredths more than `span` past `reference`.
 // It is said before each reading of the wait and serves that one reading and the polls
@@ -67,18 +46,13 @@ struct KeyBuffer {
 struct AwaitedReading {
   bool active = false;
   bool read = false;  // a clock reading has been taken since it was said
-  int reference = 0;
-  int span = 0;
+  int16_t reference = 0;
+  int32_t span = 0;
 
-  bool MetBy(const TimeOfDay& reading) const {
-    const int elapsed = (reading.hundredths - reference + HundredthsPerSecond) % HundredthsPerSecond;
-    return elapsed > span;
-  }
+  bool MetBy(const TimeOfDay& reading) const { return LiesPast(reading.hundredths, reference, span); }
 };
 
 struct PollState {
-  KeyBuffer keys;
-  bool closed = false;
   bool previousPollEmpty = false;
   bool activitySincePoll = false;  // drawing or a key read since the last poll
   bool haveReading = false;
@@ -86,7 +60,6 @@ struct PollState {
   bool clockReadSinceWait = false;
   AwaitedReading awaited;
   bool surfaceDirty = false;
-  uint64_t inputsArrived = 0;  // keys pushed and close requests, ever
   uint64_t inputsAtLastPoll = 0;
   int64_t lastPresent = std::numeric_limits<int64_t>::min() / 2;
 };
@@ -97,9 +70,6 @@ bool SameReading(const TimeOfDay& a, const TimeOfDay& b) {
   return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds &&
          a.hundredths == b.hundredths;
 }
-
-// After a close request a key can always be read: it is Esc.
-bool KeysAvailable() { return Poll.closed || Poll.keys.count > 0; }
 
 int64_t NextPresentDue() { return Poll.lastPresent + MinimumFrameInterval; }
 
@@ -145,11 +115,11 @@ void WaitIdle() {
   const int64_t due = readingDue == NoDeadline ? NoDeadline : start + (readingDue - timeOfDay);
   Poll.clockReadSinceWait = false;
   Poll.awaited.active = false;  // a hint serves the one wait that follows it
-  const uint64_t inputsBefore = Poll.inputsArrived;
+  const uint64_t inputsBefore = InputsArrived();
   for (;;) {
     PresentIfDue();
     const int64_t now = backend::MonotonicNanoseconds();
-    if (now >= due || Poll.inputsArrived != inputsBefore) return;
+    if (now >= due || InputsArrived() != inputsBefore) return;
     int64_t wakeAt = due;
     if (Poll.surfaceDirty) wakeAt = std::min(wakeAt, NextPresentDue());
     backend::WaitForEvent(wakeAt == NoDeadline ? backend::NoTimeout : std::max<int64_t>(wakeAt - now, 0));
@@ -159,10 +129,10 @@ void WaitIdle() {
 void NotePoll(bool foundNothing) {
   Poll.previousPollEmpty = foundNothing;
   Poll.activitySincePoll = false;
-  Poll.inputsAtLastPoll = Poll.inputsArrived;
+  Poll.inputsAtLastPoll = InputsArrived();
 }
 
-bool InputArrivedSincePoll() { return Poll.inputsArrived != Poll.inputsAtLastPoll; }
+bool InputArrivedSincePoll() { return InputsArrived() != Poll.inputsAtLastPoll; }
 
 // A hint is for the reading right after it: the reading after that belongs to another
 // loop (a gravity step's, the result screen's pause), which said nothing.
@@ -185,40 +155,13 @@ void SurfaceChanged() {
 
 void SurfaceNeedsShowing() { Poll.surfaceDirty = true; }
 
-void PushKey(uint8_t code) {
-  if (Poll.closed || !Poll.keys.HasRoomFor(1)) return;
-  Poll.keys.Push(code);
-  ++Poll.inputsArrived;
-}
-
-void PushExtendedKey(uint8_t scanCode) {
-  if (Poll.closed || !Poll.keys.HasRoomFor(2)) return;
-  Poll.keys.Push(Key::Extended);
-  Poll.keys.Push(scanCode);
-  ++Poll.inputsArrived;
-}
-
-void PushKeys(const TranslatedKeys& keys) {
-  if (keys.codes.size() == 2 && keys.codes[0] == Key::Extended) {
-    PushExtendedKey(keys.codes[1]);
-  } else {
-    for (const uint8_t code : keys.codes) PushKey(code);
-  }
-}
-
-void RequestClose() {
-  Poll.closed = true;
-  Poll.keys = KeyBuffer{};
-  ++Poll.inputsArrived;
-}
-
-bool CloseRequested() { return Poll.closed; }
-
-size_t KeysInBuffer() { return Poll.keys.count; }
-
-uint64_t InputsArrived() { return Poll.inputsArrived; }
-
 void ResetPolling() { Poll = PollState{}; }
+
+int WaitMilliseconds(int64_t timeout) {
+  constexpr int64_t NanosPerMillisecond = 1'000'000;
+  if (timeout == backend::NoTimeout) return -1;
+  return static_cast<int>((std::max<int64_t>(timeout, 0) + NanosPerMillisecond - 1) / NanosPerMillisecond);
+}
 
 }  // namespace platform
 
@@ -237,8 +180,7 @@ uint8_t ReadKey() {
   while (!platform::KeysAvailable()) platform::WaitIdle();
   Poll.activitySincePoll = true;
   Poll.awaited.active = false;
-  if (Poll.closed) return Key::Esc;
-  return Poll.keys.Pop();
+  return platform::TakeKey();
 }
 
 TimeOfDay ReadTimeOfDay() {

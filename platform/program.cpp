@@ -1,3 +1,5 @@
+// Ending the program, and whether it was asked to close.
+
 #include "platform/program.h"
 
 #include "platform/backend.h"

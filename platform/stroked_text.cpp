@@ -9,6 +9,7 @@
 
 #include "platform/fonts.h"
 #include "platform/internal.h"
+#include "platform/scale_round.h"
 
 namespace platform {
 namespace {
@@ -52,15 +53,6 @@ int WalkGlyphs(const FontData& font, std::string_view text, Visit visit) {
     previous = character;
   }
   return pen;
-}
-
-// v * m / d rounded half up; floors, so negative v round the same way.
-int ScaleRound(int v, int m, int d) {
-  const int64_t numerator = 2 * int64_t{v} * m + d;
-  const int64_t denominator = 2 * int64_t{d};
-  int64_t quotient = numerator / denominator;
-  if (numerator % denominator != 0 && numerator < 0) --quotient;
-  return static_cast<int>(quotient);
 }
 
 int ScaleX(int designX) { return ScaleRound(designX, Drawing.multiplierX, Drawing.divisorX); }

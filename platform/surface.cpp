@@ -113,6 +113,16 @@ using platform::Surface;
 
 uint32_t PaletteRgb(int colour) { return platform::Palette.at(static_cast<size_t>(colour & 15)); }
 
+void ToRgba(std::span<const uint8_t> pixels, uint8_t* rgba) {
+  for (const uint8_t pixel : pixels) {
+    const uint32_t rgb = PaletteRgb(pixel);
+    *rgba++ = static_cast<uint8_t>(rgb >> 16);
+    *rgba++ = static_cast<uint8_t>(rgb >> 8);
+    *rgba++ = static_cast<uint8_t>(rgb);
+    *rgba++ = 0xFF;
+  }
+}
+
 void MakeGraphicsDriverKnown() {
   // The one driver is the 640 x 480 surface in 16 colours, built into the program.
 }
@@ -147,6 +157,10 @@ void DrawLine(int x1, int y1, int x2, int y2) {
     platform::SlantedLine(x1, y1, x2, y2, colour);
   }
   platform::SurfaceChanged();
+}
+
+void DrawLinesAcross(int left, int right, int top, int bottom) {
+  for (int y = top; y <= bottom; ++y) DrawLine(left, y, right, y);
 }
 
 void MoveTo(int x, int y) {

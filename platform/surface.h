@@ -10,3 +10,7 @@
 uint8_t PixelAt(int x, int y);
 // All pixels, row by row from the top, ScreenWidth to a row.
 std::span<const uint8_t> SurfacePixels();
+constexpr int RgbaBytes = 4;
+// The colours of palette-index pixels as red, green, blue and alpha (opaque), four
+// bytes to a pixel, into `rgba`, which holds at least that many.
+void ToRgba(std::span<const uint8_t> pixels, uint8_t* rgba);

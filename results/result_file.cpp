@@ -117,14 +117,13 @@ void EnterPlayersResult() {
 // disk first, so that neither run's results are lost. Where the file cannot be read
 // (missing, damaged, locked too long), the table in memory stands.
 void ReadTableAsOnDisk() {
-  ResultFile.TakeErrorStatus();
+  ResultFile.TakeErrorStatus();  // what the screens' reading left pending is not this save's
   ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
-  if (ResultFile.TakeErrorStatus() != 0) return;
   ResultFile.LockForUpdate();
   if (ResultFile.TakeErrorStatus() != 0) return;
   const std::array<ResultRecord, PlayerSlot + 1> inMemory = ResultTable;
   for (int i = 1; i <= StoredResults; ++i) ReadResultRecord(ResultTable[i]);
-  ResultFile.TakeErrorStatus();
+  ResultFile.TakeErrorStatus();  // a short table is read as far as it goes
   if (!ResultTableUnsaved) return;
   const ResultRecord newResult = ResultTable[PlayerSlot];
   for (int i = 1; i <= StoredResults; ++i) {
@@ -164,6 +163,11 @@ void ReadResultRecord(ResultRecord& record) {
 }
 
 void WriteResultRecord(const ResultRecord& record) { ResultFile.WriteRecord(Encode(record)); }
+
+void OpenResultFileToShow() {
+  // Reading a closed file changes no slot: the table in memory stands.
+  if (!ResultTableUnsaved) ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+}
 
 void CreateDefaultResultFile() {
   std::array<ResultRecord, StoredResults> defaults{};

@@ -21,6 +21,9 @@ extern bool SaveFailureReported;
 void ReadResultRecord(ResultRecord& record);
 void WriteResultRecord(const ResultRecord& record);
 
+// Opens the file for a later result screen to read the table from; while the run's own
+// table could not be saved it stays closed, and the screen shows the table in memory.
+void OpenResultFileToShow();
 // Writes the nine default records, replacing any file of that name.
 void CreateDefaultResultFile();
 // Enters the finished game's Score under PlayerName, stamped with the date and

@@ -9,7 +9,6 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
-#include "platform/random.h"
 #include "results/result_file.h"
 #include "screen/playfield.h"
 
@@ -34,9 +33,7 @@ constexpr const char* Prompt = "Your name: ";
 constexpr int PauseTicks = 18;
 constexpr uint8_t FirstCharacterCode = 32;
 
-void LinesAcross(int top, int bottom) {
-  for (int y = top; y <= bottom; ++y) DrawLine(0, y, ScreenWidth - 1, y);
-}
+void LinesAcross(int top, int bottom) { DrawLinesAcross(0, ScreenWidth - 1, top, bottom); }
 
 void UseTableTextSize() { SetTextScale(8, 19, 1, 2); }
 void UsePromptTextSize() { SetTextScale(2, 3, 1, 2); }
@@ -80,11 +77,14 @@ void ClearPromptBand() {
   LinesAcross(PromptTop, PromptBandBottom);
 }
 
+// "Your name: " and the name so far, over what is there.
+void DrawPromptAndName() { DrawTextAt(PromptX, PromptTop, std::string(Prompt) + std::string(PlayerName.Text())); }
+
 void ShowPrompt() {
   ClearPromptBand();
   SetColour(White);
   UsePromptTextSize();
-  DrawTextAt(PromptX, PromptTop, std::string(Prompt) + std::string(PlayerName.Text()));
+  DrawPromptAndName();
 }
 
 uint8_t WaitAndReadKey() {
@@ -105,7 +105,7 @@ bool TypeName() {
     if (code < FirstCharacterCode) return false;
     PlayerName.Append(static_cast<char>(code));
     // Drawn over the prompt without clearing: the new text covers the old.
-    DrawTextAt(PromptX, PromptTop, std::string(Prompt) + std::string(PlayerName.Text()));
+    DrawPromptAndName();
   }
   return true;
 }
@@ -144,12 +144,7 @@ void PrepareNextGame() {
   DrawNewBoard();
   Score = 0;
   ShowScore();
-  NextType = static_cast<int16_t>(RandomInteger(PieceTypeCount) + 1);
-  NextOrientation = static_cast<int16_t>(RandomInteger(OrientationCount) + 1);
-  ClearPreview();
-  PreviewPiece = PieceState{NextType, NextOrientation, PreviewPieceColumn,
-                            static_cast<int16_t>(BoardHeight - PreviewPieceRowsBelowTop)};
-  DrawPreview();
+  ChooseNextPiece();
 }
 
 }  // namespace
@@ -179,9 +174,7 @@ void FirstResultScreen() {
 }
 
 void ResultScreen() {
-  // A table that could not be saved is shown from memory; the file holds an older one.
-  // Reading a closed file changes no slot.
-  if (!ResultTableUnsaved) ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  OpenResultFileToShow();
   DrawTable();
   ShowPrompt();
   HighlightPlayersRows();

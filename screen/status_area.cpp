@@ -10,7 +10,7 @@ constexpr int StatusTextX = 500;
 
 void EraseStatusBand(int top, int bottom) {
   SetColour(Black);
-  for (int y = top; y <= bottom; ++y) DrawLine(StatusBandLeft, y, StatusBandRight, y);
+  DrawLinesAcross(StatusBandLeft, StatusBandRight, top, bottom);
 }
 
 void DrawStatusText(int y, int widthDivisor, std::string_view text) {

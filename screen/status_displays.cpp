@@ -46,17 +46,15 @@ void DrawChevron(int i) {
   }
 }
 
-int32_t SecondsOfDay(const TimeOfDay& time) { return (time.hours * 60 + time.minutes) * 60 + time.seconds; }
-
 }  // namespace
 
 void DrawSpeedGauge() {
   SetColour(LightGrey);
-  for (int y = MinusTop; y <= MinusBottom; ++y) DrawLine(GaugeLeft, y, GaugeRight, y);
+  DrawLinesAcross(GaugeLeft, GaugeRight, MinusTop, MinusBottom);
   SetColour(Black);
   for (int i = 1; i <= ChevronCount; ++i) DrawChevron(i);
   SetColour(LightGrey);
-  for (int y = PlusBarTop; y <= PlusBarBottom; ++y) DrawLine(GaugeLeft, y, GaugeRight, y);
+  DrawLinesAcross(GaugeLeft, GaugeRight, PlusBarTop, PlusBarBottom);
   for (int x = PlusStemLeft; x <= PlusStemRight; ++x) DrawLine(x, PlusStemTop, x, PlusStemBottom);
   const int32_t lit = (GaugeDelayFull - GravityDelay) / GaugeDelayStep;
   if (lit < 1) return;
@@ -67,7 +65,7 @@ void DrawSpeedGauge() {
 }
 
 void ShowClock() {
-  const int32_t now = SecondsOfDay(ReadTimeOfDay());
+  const int32_t now = WholeSeconds(ReadTimeOfDay());
   int32_t elapsed = now - GameStartSeconds;
   // Past midnight the time of day starts again at 0: count on from the day before.
   if (elapsed < 0) elapsed += SecondsPerDay;

@@ -47,12 +47,16 @@ TEST(DomKeyTranslation, KeyPresses) {
   }
 }
 
-TEST(DomKeyTranslation, AltEnterSwitchesFullScreenAndIsNoKey) {
-  DomKeyPress press;
-  ASSERT_TRUE(ParseDomKeyPress("a\tEnter\tEnter", press));
-  const TranslatedKeys keys = TranslateDomKeyPress(press);
-  EXPECT_TRUE(keys.codes.empty());
-  EXPECT_TRUE(keys.switchesFullScreen);
+// The page keeps Alt+Enter (full screen) for itself; with Ctrl or Meta it passes the key
+// on, and then it is Enter and nothing more.
+TEST(DomKeyTranslation, EnterWithModifiersIsEnter) {
+  for (const std::string text : {"ac\tEnter\tEnter", "am\tEnter\tEnter", "s\tEnter\tEnter"}) {
+    DomKeyPress press;
+    ASSERT_TRUE(ParseDomKeyPress(text, press)) << text;
+    const TranslatedKeys keys = TranslateDomKeyPress(press);
+    EXPECT_EQ(keys.codes, (std::vector<uint8_t>{13})) << text;
+    EXPECT_FALSE(keys.switchesFullScreen) << text;
+  }
 }
 
 TEST(DomKeyTranslation, MalformedPressesAreRefused) {

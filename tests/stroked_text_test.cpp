@@ -311,6 +311,21 @@ TEST_F(StrokedText, BytesWithoutAGlyphAdvanceLikeASpaceAndDrawNothing) {
   }
 }
 
+// Only Bold, the face typed text is drawn in, has pictures in code page 437's upper
+// half; in the other faces each of those bytes takes the space's place.
+TEST_F(StrokedText, OnlyBoldDrawsTheUpperHalfOfCodePage437) {
+  for (const Font font : {Font::Small, Font::TriplexScript, Font::European}) {
+    SelectTextStyle(font, 1);
+    const std::vector<uint8_t> withSpace = SurfaceOf("A B", 10, 10);
+    const int spaceWidth = TextWidth("A B");
+    for (int code = 128; code <= platform::fonts::LastCharacter; ++code) {
+      const std::string text = "A" + Byte(code) + "B";
+      EXPECT_EQ(TextWidth(text), spaceWidth) << static_cast<int>(font) << " " << code;
+      EXPECT_EQ(SurfaceOf(text, 10, 10), withSpace) << static_cast<int>(font) << " " << code;
+    }
+  }
+}
+
 // The letters of code page 437's upper half: Latin letters with accents, the
 // ligatures, the hooked f, the ordinal a and o, the Greek letters and the raised n.
 std::vector<int> CodePage437Letters() {
@@ -322,119 +337,146 @@ std::vector<int> CodePage437Letters() {
   return letters;
 }
 
-struct Size {
-  Font font;
+struct Scaling {
   int multiplierX;
   int divisorX;
   int multiplierY;
   int divisorY;
 };
 
-// Each font at its design size (Small at three times, its design size being tiny),
-// and Bold as names are drawn beside the well.
-constexpr Size LetterSizes[] = {{Font::Small, 3, 1, 3, 1},
-                                {Font::TriplexScript, 1, 1, 1, 1},
-                                {Font::European, 1, 1, 1, 1},
-                                {Font::Bold, 1, 1, 1, 1},
-                                {Font::Bold, 1, 3, 1, 2}};
+// Bold at its design size, and as names are drawn beside the well.
+constexpr Scaling BoldLetterScalings[] = {{1, 1, 1, 1}, {1, 3, 1, 2}};
 
-void UseSize(const Size& size) {
-  SelectTextStyle(size.font, 1);
-  SetTextScale(size.multiplierX, size.divisorX, size.multiplierY, size.divisorY);
+void UseBoldAt(const Scaling& scaling) {
+  SelectTextStyle(Font::Bold, 1);
+  SetTextScale(scaling.multiplierX, scaling.divisorX, scaling.multiplierY, scaling.divisorY);
 }
 
-// The picture of one character drawn alone; large enough for any glyph at these sizes.
-std::vector<uint8_t> PictureOf(int code) {
-  constexpr int Size = 160;
+std::string Describe(const Scaling& scaling, int code) {
+  return "at " + std::to_string(scaling.multiplierX) + "/" + std::to_string(scaling.divisorX) +
+         " by " + std::to_string(scaling.multiplierY) + "/" + std::to_string(scaling.divisorY) +
+         ", code " + std::to_string(code);
+}
+
+// The picture of one character drawn alone, PictureSize pixels square; large enough
+// for any glyph at these scalings.
+constexpr int PictureSize = 160;
+using Picture = std::vector<uint8_t>;
+
+Picture PictureOf(int code) {
   ClearScreen();
   DrawTextAt(40, 10, Byte(code));
-  std::vector<uint8_t> picture;
+  Picture picture;
   const auto pixels = SurfacePixels();
-  for (int y = 0; y < Size; ++y) {
+  for (int y = 0; y < PictureSize; ++y) {
     const auto row = pixels.begin() + y * ScreenWidth;
-    picture.insert(picture.end(), row, row + Size);
+    picture.insert(picture.end(), row, row + PictureSize);
   }
   return picture;
 }
 
-constexpr int HookedF = 159;
+bool RowHasInk(const Picture& picture, int y) {
+  const auto row = picture.begin() + y * PictureSize;
+  return std::any_of(row, row + PictureSize, [](uint8_t pixel) { return pixel != 0; });
+}
+
+// The first and last rows with ink; a picture without ink has none.
+Ink RowsOf(const Picture& picture) {
+  Ink ink;
+  for (int y = 0; y < PictureSize; ++y) {
+    if (!RowHasInk(picture, y)) continue;
+    ink.top = std::min(ink.top, y);
+    ink.bottom = std::max(ink.bottom, y);
+  }
+  return ink;
+}
+
+// The picture with everything above its first blank row gone: for the i, its stem
+// without the dot.
+Picture BelowTheDot(Picture picture) {
+  const Ink rows = RowsOf(picture);
+  int gap = rows.top;
+  while (gap <= rows.bottom && RowHasInk(picture, gap)) ++gap;
+  EXPECT_LT(gap, rows.bottom) << "no blank row under the dot";
+  std::fill(picture.begin(), picture.begin() + gap * PictureSize, uint8_t{0});
+  return picture;
+}
+
+// The pixels `whole` lights that `part` leaves dark.
+int Missing(const Picture& whole, const Picture& part) {
+  int missing = 0;
+  for (size_t i = 0; i < whole.size(); ++i) missing += whole[i] != 0 && part[i] == 0;
+  return missing;
+}
 
 // A player can type these into a name, so each must show, and show as itself: an e
 // with an acute is neither the e nor the e with a grave. (Pairs of ASCII letters are
-// the faces' own business: in Small, l and I are the same stroke.) The script's own
-// f is a hooked f, and serves as one.
+// the face's own business.)
 TEST_F(StrokedText, EveryLetterOfCodePage437HasAPictureOfItsOwn) {
   std::vector<int> asciiLetters;
   for (int c = 'A'; c <= 'Z'; ++c) asciiLetters.push_back(c);
   for (int c = 'a'; c <= 'z'; ++c) asciiLetters.push_back(c);
-  for (const Size& size : LetterSizes) {
-    UseSize(size);
-    const std::string where =
-        "font " + std::to_string(static_cast<int>(size.font)) + " at 1/" + std::to_string(size.divisorX);
-    std::vector<std::pair<std::vector<uint8_t>, int>> pictures;
+  for (const Scaling& scaling : BoldLetterScalings) {
+    UseBoldAt(scaling);
+    std::vector<std::pair<Picture, int>> pictures;
     for (const int code : asciiLetters) pictures.emplace_back(PictureOf(code), code);
     for (const int code : CodePage437Letters()) {
-      std::vector<uint8_t> picture = PictureOf(code);
-      EXPECT_GT(InkOnSurface().pixels, 0) << where << ": code " << code;
+      Picture picture = PictureOf(code);
+      EXPECT_GT(InkOnSurface().pixels, 0) << Describe(scaling, code);
       for (const auto& [other, otherCode] : pictures) {
-        if (size.font == Font::TriplexScript && code == HookedF && otherCode == 'f') continue;
-        EXPECT_NE(picture, other) << where << ": code " << code << " looks like " << otherCode;
+        EXPECT_TRUE(picture != other) << Describe(scaling, code) << " looks like " << otherCode;
       }
       pictures.emplace_back(std::move(picture), code);
     }
   }
 }
 
-enum class MarkSide { Above, Below };
-
+// Code page 437's accented letters, each with the letter under its accent, as any
+// chart of the code page shows them.
 struct AccentedLetter {
   int code;
   char base;
-  MarkSide mark;
 };
 
 constexpr AccentedLetter AccentedLetters[] = {
-    {128, 'C', MarkSide::Below}, {129, 'u', MarkSide::Above}, {130, 'e', MarkSide::Above},
-    {131, 'a', MarkSide::Above}, {132, 'a', MarkSide::Above}, {133, 'a', MarkSide::Above},
-    {134, 'a', MarkSide::Above}, {135, 'c', MarkSide::Below}, {136, 'e', MarkSide::Above},
-    {137, 'e', MarkSide::Above}, {138, 'e', MarkSide::Above}, {139, 'i', MarkSide::Above},
-    {140, 'i', MarkSide::Above}, {141, 'i', MarkSide::Above}, {142, 'A', MarkSide::Above},
-    {143, 'A', MarkSide::Above}, {144, 'E', MarkSide::Above}, {147, 'o', MarkSide::Above},
-    {148, 'o', MarkSide::Above}, {149, 'o', MarkSide::Above}, {150, 'u', MarkSide::Above},
-    {151, 'u', MarkSide::Above}, {152, 'y', MarkSide::Above}, {153, 'O', MarkSide::Above},
-    {154, 'U', MarkSide::Above}, {160, 'a', MarkSide::Above}, {161, 'i', MarkSide::Above},
-    {162, 'o', MarkSide::Above}, {163, 'u', MarkSide::Above}, {164, 'n', MarkSide::Above},
-    {165, 'N', MarkSide::Above},
+    {128, 'C'}, {129, 'u'}, {130, 'e'}, {131, 'a'}, {132, 'a'}, {133, 'a'}, {134, 'a'},
+    {135, 'c'}, {136, 'e'}, {137, 'e'}, {138, 'e'}, {139, 'i'}, {140, 'i'}, {141, 'i'},
+    {142, 'A'}, {143, 'A'}, {144, 'E'}, {147, 'o'}, {148, 'o'}, {149, 'o'}, {150, 'u'},
+    {151, 'u'}, {152, 'y'}, {153, 'O'}, {154, 'U'}, {160, 'a'}, {161, 'i'}, {162, 'o'},
+    {163, 'u'}, {164, 'n'}, {165, 'N'},
 };
 
-// An accented letter is its base letter with a mark above it or, for the cedilla,
-// below it, standing on the same line. A lower-case base is kept whole; the i's mark
-// takes the place of its dot, so it need not reach higher. Capitals are shortened
-// where the mark would otherwise rise out of the text's rows.
+// The cedilla, on the C and the c, is the only one of their marks that goes below.
+bool HasCedilla(const AccentedLetter& letter) { return letter.code == 128 || letter.code == 135; }
+
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// An accented letter is its base letter, standing on the same line, with ink above it
+// or, for the cedilla, below it. The i's mark takes the place of its dot, so the
+// base there is the i's stem. The base is drawn whole, but for capitals with a mark
+// above: those are shortened where the mark would otherwise rise out of the text's
+// rows.
 TEST_F(StrokedText, AccentedLettersAreTheirBaseLettersWithAMark) {
-  for (const Size& size : LetterSizes) {
-    UseSize(size);
+  for (const Scaling& scaling : BoldLetterScalings) {
+    UseBoldAt(scaling);
     for (const AccentedLetter& letter : AccentedLetters) {
-      const std::vector<uint8_t> base = PictureOf(letter.base);
-      const Ink baseInk = InkOnSurface();
-      const std::vector<uint8_t> accented = PictureOf(letter.code);
-      const Ink ink = InkOnSurface();
-      const std::string what = "font " + std::to_string(static_cast<int>(size.font)) + " at 1/" +
-                               std::to_string(size.divisorX) + ", code " + std::to_string(letter.code);
-      EXPECT_NE(accented, base) << what;
-      if (letter.mark == MarkSide::Above) {
-        if (letter.base != 'i') {
-          EXPECT_LT(ink.top, baseInk.top) << what;
-        }
-        EXPECT_EQ(ink.bottom, baseInk.bottom) << what;
+      const std::string what = Describe(scaling, letter.code);
+      const Picture plain = PictureOf(letter.base);
+      const Picture base = letter.base == 'i' ? BelowTheDot(plain) : plain;
+      const Ink baseRows = RowsOf(base);
+      const Picture accented = PictureOf(letter.code);
+      const Ink rows = RowsOf(accented);
+      EXPECT_TRUE(accented != plain) << what << " looks like its base letter";
+      if (HasCedilla(letter)) {
+        EXPECT_EQ(rows.top, baseRows.top) << what;
+        EXPECT_GT(rows.bottom, baseRows.bottom) << what;
       } else {
-        EXPECT_EQ(ink.top, baseInk.top) << what;
-        EXPECT_GT(ink.bottom, baseInk.bottom) << what;
+        EXPECT_LT(rows.top, baseRows.top) << what;
+        EXPECT_EQ(rows.bottom, baseRows.bottom) << what;
       }
-      if (letter.base >= 'a' && letter.base <= 'z' && letter.base != 'i') {
-        int missing = 0;
-        for (size_t i = 0; i < base.size(); ++i) missing += base[i] != 0 && accented[i] == 0;
-        EXPECT_EQ(missing, 0) << what;
+      const bool shortened = IsCapital(letter.base) && !HasCedilla(letter);
+      if (!shortened) {
+        EXPECT_EQ(Missing(base, accented), 0) << what;
       }
     }
   }

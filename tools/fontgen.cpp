@@ -1,18 +1,19 @@
 // Writes the built-in stroked fonts as C++ data, from Hershey .jhf files.
 //
 //   fontgen OUTPUT.cpp SMALL.jhf TRIPLEX_SCRIPT.jhf EUROPEAN.jhf BOLD.jhf
-//           GREEK.jhf SERIF_GREEK.jhf MARKS.jhf ITALIC.jhf BOLD_ITALIC.jhf MATHS.jhf
+//           GREEK.jhf MARKS.jhf BOLD_ITALIC.jhf MATHS.jhf
 //
-// The first four files are the faces, characters 32..126. The others lend pieces to
-// the characters 128..255 of code page 437, which are composed here:
+// The first four files are the faces, characters 32..126. Bold, the face that typed
+// text is drawn in, goes on through the characters 128..255 of code page 437, which
+// are composed here from its own glyphs and pieces of the other files; the other faces
+// draw nothing there.
 //
-// - GREEK (Small's) and SERIF_GREEK (the other faces') give the Greek letters. Both
-//   keep each Greek letter where the Latin letter it looks like stands (Q is theta,
-//   W omega, F phi), as greek.jhf and timesg.jhf do.
+// - GREEK gives the Greek letters. It keeps each Greek letter where the Latin letter
+//   it looks like stands (Q is theta, W omega, F phi), as timesg.jhf does.
 // - MARKS gives the grave accent (`), the circumflex (^) and the tilde (~), which go
-//   onto the faces' own letters; the faces' own period and comma give the diaeresis
-//   and the cedilla.
-// - ITALIC and BOLD_ITALIC give the hooked f where a face's own f has no descender.
+//   onto Bold's own letters; Bold's own period and comma give the diaeresis and the
+//   cedilla.
+// - BOLD_ITALIC gives the hooked f, as Bold's own f has no descender.
 // - MATHS, with the layout of mathlow.jhf, gives the ring of the accented A and a few
 //   mathematical signs.
 //
@@ -35,13 +36,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scale_round.h"
+
 namespace {
 
 // --- The input: one glyph per line, characters 32..127 in order ---
 
 constexpr int FirstCharacter = 32;
-constexpr int LastFileCharacter = 126;  // 127 is in the files but not used
-constexpr int LastCharacter = 255;      // the generated fonts go on through code page 437
+constexpr int LastFileCharacter = 126;    // 127 is in the files but not used
+constexpr int FirstUpperCharacter = 128;  // code page 437's upper half, 128..255
+constexpr int LastCharacter = 255;        // the generated fonts go on through code page 437
 constexpr int GlyphsInFile = 96;
 constexpr size_t GlyphNumberColumns = 5;
 constexpr size_t PairCountColumns = 3;
@@ -143,15 +147,6 @@ std::vector<HersheyGlyph> ReadHershey(const std::string& file) {
   }
   glyphs.resize(LastFileCharacter - FirstCharacter + 1);
   return glyphs;
-}
-
-// v * m / d rounded half up, also for negative v; the same rounding as the renderer's.
-constexpr int ScaleRound(int v, int m, int d) {
-  const int64_t numerator = 2 * int64_t{v} * m + d;
-  const int64_t denominator = 2 * int64_t{d};
-  int64_t quotient = numerator / denominator;
-  if (numerator % denominator != 0 && numerator < 0) --quotient;
-  return static_cast<int>(quotient);
 }
 
 struct Ratio {
@@ -380,7 +375,7 @@ constexpr AccentedLetter AccentedLetters[] = {
     {165, 'N', Mark::Tilde},
 };
 
-// Where the Greek inputs keep the letters of code page 437. 225 is the German sharp s
+// Where the Greek input keeps the letters of code page 437. 225 is the German sharp s
 // and the Greek beta at once; beta's shape serves both, as it does in the code page.
 struct GreekLetter {
   int code;
@@ -474,12 +469,12 @@ constexpr int AlmostEqualSpread = 3;  // the two tildes above and below the midd
 constexpr Ratio BulletSize{3, 2};
 constexpr int FractionGap = 1;
 
-// The faces' own characters and the pieces a face borrows.
+// A face's own characters and the pieces it borrows.
 struct Pieces {
   const Source& own;
   const Source& greek;
   const Source& marks;
-  const Source& hookedF;  // the face whose f has a descender
+  const Source& hookedF;  // its f has a descender
   const Source& maths;
 };
 
@@ -669,10 +664,10 @@ std::string Quoted(char c) { return "'" + std::string(1, c) + "'"; }
 
 // The characters 128..255 that have a picture, by code; the others stay blank.
 std::vector<std::optional<Composed>> CodePage437Upper(const Pieces& p) {
-  constexpr int First = 128;
-  std::vector<std::optional<Composed>> upper(LastCharacter - First + 1);
+  std::vector<std::optional<Composed>> upper(LastCharacter - FirstUpperCharacter + 1);
   auto set = [&](int code, Shape shape, std::string what) {
-    upper[static_cast<size_t>(code - First)] = Composed{std::move(shape), std::move(what)};
+    const auto index = static_cast<size_t>(code - FirstUpperCharacter);
+    upper[index] = Composed{std::move(shape), std::move(what)};
   };
   for (const AccentedLetter& letter : AccentedLetters) {
     set(letter.code, Accented(p, letter), Quoted(letter.base) + " " + MarkName(letter.mark));
@@ -720,63 +715,38 @@ struct Band {
 
 constexpr int NoLimit = std::numeric_limits<int>::max();
 
+// Unless a face says otherwise, it keeps its Hershey size and is moved down so that
+// nothing it draws is above the top line.
+constexpr int TopMargin = 4;
+constexpr int BelowTheTopLineShift = -CapitalTop + TopMargin;
+constexpr Band BelowTheTopLine{0, NoLimit};
+
 struct FaceStyle {
   const char* name;  // prefix of the generated identifiers
-  Ratio scaleX;
-  Ratio scaleY;
-  int shiftBeforeScaling;  // added to Hershey y, before scaling
-  int shiftAfterScaling;   // added to the scaled y
-  bool trimSideBearings;
-  bool serifGreek;  // SERIF_GREEK rather than GREEK
-  enum { OwnF, ItalicF, BoldItalicF } hookedF;
-  Band band;
-  bool kernCapitals;
-  bool qFromO;  // the face's own Q is drawn like a 2 (see ScriptQ)
+  Ratio scaleX{1, 1};
+  Ratio scaleY{1, 1};
+  int shiftBeforeScaling = BelowTheTopLineShift;  // added to Hershey y, before scaling
+  int shiftAfterScaling = 0;                      // added to the scaled y
+  bool trimSideBearings = false;
+  Band band = BelowTheTopLine;
+  bool kernCapitals = false;
+  bool qFromO = false;  // the face's own Q is drawn like a 2 (see ScriptQ)
+  // Code page 437's characters 128..255 composed (see CodePage437Upper), rather than
+  // left blank. The pieces they borrow are chosen to match Bold.
+  bool composesUpperHalf = false;
 };
 
-// Small, Script and European are moved down so that nothing they draw is above the
-// top line; Script and European keep their Hershey size. Bold's capitals are 40 units
-// tall and start 19 units down.
-constexpr int ScriptTopMargin = 4;
-constexpr int ScriptShift = -CapitalTop + ScriptTopMargin;
-constexpr Band BelowTheTopLine{0, NoLimit};
-constexpr FaceStyle SmallStyle{.name = "Small",
-                               .scaleX = {1, 3},
-                               .scaleY = {1, 3},
-                               .shiftBeforeScaling = ScriptShift,
-                               .shiftAfterScaling = 0,
-                               .trimSideBearings = false,
-                               .serifGreek = false,
-                               .hookedF = FaceStyle::ItalicF,
-                               .band = BelowTheTopLine,
-                               .kernCapitals = false,
-                               .qFromO = false};
-constexpr FaceStyle TriplexScriptStyle{.name = "TriplexScript",
-                                       .scaleX = {1, 1},
-                                       .scaleY = {1, 1},
-                                       .shiftBeforeScaling = ScriptShift,
-                                       .shiftAfterScaling = 0,
-                                       .trimSideBearings = true,
-                                       .serifGreek = true,
-                                       .hookedF = FaceStyle::OwnF,
-                                       .band = BelowTheTopLine,
-                                       .kernCapitals = true,
-                                       .qFromO = true};
-constexpr FaceStyle EuropeanStyle{.name = "European",
-                                  .scaleX = {1, 1},
-                                  .scaleY = {1, 1},
-                                  .shiftBeforeScaling = ScriptShift,
-                                  .shiftAfterScaling = 0,
-                                  .trimSideBearings = false,
-                                  .serifGreek = true,
-                                  .hookedF = FaceStyle::ItalicF,
-                                  .band = BelowTheTopLine,
-                                  .kernCapitals = false,
-                                  .qFromO = false};
+// Small and European are only made known, never drawn; the title is the only text in
+// Triplex Script.
+constexpr FaceStyle SmallStyle{.name = "Small", .scaleX = {1, 3}, .scaleY = {1, 3}};
+constexpr FaceStyle TriplexScriptStyle{
+    .name = "TriplexScript", .trimSideBearings = true, .kernCapitals = true, .qFromO = true};
+constexpr FaceStyle EuropeanStyle{.name = "European"};
 
 // Bold draws names and numbers at height 1/2 in the status area's bands of 30 rows,
 // which share their edge rows with their neighbours and are erased whenever a
 // neighbour is redrawn: all its ink keeps to rows 9..37 below the text's top there.
+// Its capitals are 40 units tall and start 19 units down.
 constexpr int BoldCapitalHeight = 40;
 constexpr int BoldCapitalTop = 19;
 constexpr Ratio BandHeight{1, 2};
@@ -797,12 +767,8 @@ constexpr FaceStyle BoldStyle{.name = "Bold",
                               .scaleY = {BoldCapitalHeight, CapitalBottom - CapitalTop},
                               .shiftBeforeScaling = -CapitalTop,
                               .shiftAfterScaling = BoldCapitalTop,
-                              .trimSideBearings = false,
-                              .serifGreek = true,
-                              .hookedF = FaceStyle::BoldItalicF,
                               .band = DesignRowsOf(BandFirstRow, BandLastRow),
-                              .kernCapitals = false,
-                              .qFromO = false};
+                              .composesUpperHalf = true};
 
 // The widest side bearing kept where a face has its bearings trimmed.
 constexpr int TrimmedBearing = 1;
@@ -1173,7 +1139,9 @@ void WriteOutput(const std::string& path, const std::string& text) {
 
 // --- Putting a face together ---
 
-DesignFace DesignOf(const Source& own, const Pieces& pieces, const FaceStyle& style) {
+// Characters 32..255: the face's own, 127 blank, then code page 437's upper half,
+// composed from `pieces` or, without them, blank.
+DesignFace DesignOf(const Source& own, const FaceStyle& style, const Pieces* pieces) {
   std::vector<Shape> shapes = own.glyphs;
   std::vector<std::string> what(shapes.size());
   if (style.qFromO) {
@@ -1181,12 +1149,14 @@ DesignFace DesignOf(const Source& own, const Pieces& pieces, const FaceStyle& st
     what['Q' - FirstCharacter] = "the O with a tail";
   }
   const Shape blank{0, own.glyphs[0].right - own.glyphs[0].left, {}};  // as wide as the space
-  for (auto& composed : CodePage437Upper(pieces)) {
+  shapes.push_back(blank);  // 127
+  what.push_back("blank");
+  std::vector<std::optional<Composed>> upper(LastCharacter - FirstUpperCharacter + 1);
+  if (pieces) upper = CodePage437Upper(*pieces);
+  for (auto& composed : upper) {
     shapes.push_back(composed ? composed->shape : blank);
     what.push_back(composed ? composed->what : "blank");
   }
-  shapes.insert(shapes.begin() + (LastFileCharacter + 1 - FirstCharacter), blank);  // 127
-  what.insert(what.begin() + (LastFileCharacter + 1 - FirstCharacter), "blank");
 
   DesignFace face;
   for (size_t i = 0; i < shapes.size(); ++i) {
@@ -1200,7 +1170,7 @@ DesignFace DesignOf(const Source& own, const Pieces& pieces, const FaceStyle& st
 
 // The inputs, in the order of the command line.
 enum FaceIndex { SmallFace, TriplexScriptFace, EuropeanFace, BoldFace, FaceCount };
-enum PieceIndex { GreekInput, SerifGreekInput, MarksInput, ItalicInput, BoldItalicInput, MathsInput, PieceCount };
+enum PieceIndex { GreekInput, MarksInput, BoldItalicInput, MathsInput, PieceCount };
 constexpr const FaceStyle* Styles[FaceCount] = {&SmallStyle, &TriplexScriptStyle, &EuropeanStyle,
                                                 &BoldStyle};
 constexpr int FirstInputArgument = 2;
@@ -1211,8 +1181,7 @@ constexpr int ArgumentCount = FirstInputArgument + FaceCount + PieceCount;
 int main(int argc, char** argv) {
   if (argc != ArgumentCount) {
     std::cerr << "usage: fontgen OUTPUT.cpp SMALL.jhf TRIPLEX_SCRIPT.jhf EUROPEAN.jhf BOLD.jhf\n"
-                 "               GREEK.jhf SERIF_GREEK.jhf MARKS.jhf ITALIC.jhf BOLD_ITALIC.jhf "
-                 "MATHS.jhf\n";
+                 "               GREEK.jhf MARKS.jhf BOLD_ITALIC.jhf MATHS.jhf\n";
     return 1;
   }
   try {
@@ -1224,12 +1193,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < FaceCount; ++i) {
       const FaceStyle& style = *Styles[i];
       const Source& own = sources[i];
-      const Source& hookedF = style.hookedF == FaceStyle::OwnF      ? own
-                              : style.hookedF == FaceStyle::ItalicF ? piece(ItalicInput)
-                                                                    : piece(BoldItalicInput);
-      const Pieces pieces{own, piece(style.serifGreek ? SerifGreekInput : GreekInput),
-                          piece(MarksInput), hookedF, piece(MathsInput)};
-      Face face{&style, own.file, DesignOf(own, pieces, style), {}};
+      const Pieces pieces{own, piece(GreekInput), piece(MarksInput), piece(BoldItalicInput),
+                          piece(MathsInput)};
+      const Pieces* upperHalf = style.composesUpperHalf ? &pieces : nullptr;
+      Face face{&style, own.file, DesignOf(own, style, upperHalf), {}};
       CheckBand(face.design, style);
       CheckWidths(face.design, style);
       if (style.kernCapitals) face.kerning = KernCapitals(face.design);

@@ -13,6 +13,7 @@ set(SITE ${CMAKE_BINARY_DIR}/site)
 add_library(platform_web STATIC
   ${PLATFORM_CORE_SOURCES}
   ${QUADRON_FONT_DATA}
+  platform/clock_seed.cpp
   platform/web/web_backend.cpp
   platform/web/dom_keys.cpp)
 target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})

@@ -131,6 +131,7 @@ void Reset(const Options& options) {
   State.options = options;
   platform::ResetSurface();
   platform::ResetPolling();
+  platform::ResetKeys();
   platform::ResetClock();
 }
 

@@ -37,14 +37,7 @@ bool headless::SavePng(const std::string& path, int width, int height, std::span
 }
 
 bool headless::SaveSurfacePng(const std::string& path) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(ScreenWidth) * ScreenHeight * 4);
-  const auto pixels = SurfacePixels();
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint32_t rgb = PaletteRgb(pixels[i]);
-    rgba[i * 4 + 0] = static_cast<uint8_t>(rgb >> 16);
-    rgba[i * 4 + 1] = static_cast<uint8_t>(rgb >> 8);
-    rgba[i * 4 + 2] = static_cast<uint8_t>(rgb);
-    rgba[i * 4 + 3] = 0xFF;
-  }
+  std::vector<uint8_t> rgba(SurfacePixels().size() * RgbaBytes);
+  ToRgba(SurfacePixels(), rgba.data());
   return SavePng(path, ScreenWidth, ScreenHeight, rgba);
 }

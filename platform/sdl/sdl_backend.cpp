@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int64_t NanosPerSecond = 1'000'000'000;
-constexpr int64_t NanosPerMillisecond = 1'000'000;
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -222,11 +221,7 @@ void PumpEvents() {
 }
 
 bool WaitForEvent(int64_t timeout) {
-  // Whole milliseconds, rounded up, so that the wait never ends before the moment.
-  int milliseconds =
-      timeout == NoTimeout
-          ? -1
-          : static_cast<int>((std::max<int64_t>(timeout, 0) + NanosPerMillisecond - 1) / NanosPerMillisecond);
+  int milliseconds = platform::WaitMilliseconds(timeout);
   if (!Screen.window) {
     // Closed: every key read gives Esc, so only clock waits come here.
     SDL_Delay(static_cast<Uint32>(std::max(milliseconds, 0)));
@@ -272,11 +267,6 @@ void Present() {
 }
 
 void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
-
-uint32_t RandomSeed() {
-  const auto now = static_cast<uint64_t>(LocalNow().nanosecondsSinceMidnight);
-  return static_cast<uint32_t>(now ^ (now >> 32));
-}
 
 // A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {

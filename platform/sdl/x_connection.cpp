@@ -1,3 +1,6 @@
+// The window's X connection: errors passed over, a lost display survived, and the
+// wait on the connection itself.
+
 #include "platform/sdl/x_connection.h"
 
 #include <SDL_syswm.h>

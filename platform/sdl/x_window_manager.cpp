@@ -1,3 +1,5 @@
+// Asking the X display whether a window manager runs.
+
 #include "platform/sdl/x_window_manager.h"
 
 #include <SDL_syswm.h>

@@ -1,3 +1,5 @@
+// The page's key presses, as the page hands them over, in the game's key codes.
+
 #include "platform/web/dom_keys.h"
 
 #include <array>
@@ -111,14 +113,8 @@ bool ParseDomKeyPress(std::string_view text, DomKeyPress& press) {
 TranslatedKeys TranslateDomKeyPress(const DomKeyPress& press) {
   TranslatedKeys result;
   const std::string_view key = press.key;
-  if (key == "Enter") {
-    if (press.alt) {
-      result.switchesFullScreen = true;
-    } else {
-      result.codes.push_back(Key::Enter);
-    }
-    return result;
-  }
+  // Alt+Enter, full screen, is the page's own (page.js); it never comes here.
+  if (key == "Enter") return KeysOf({Key::Enter});
   if (key == "Escape") return KeysOf({Key::Esc});
   if (key == "Backspace") return KeysOf({Key::Backspace});
   if (key == "Tab") return KeysOf({Key::Tab});
@@ -127,7 +123,7 @@ TranslatedKeys TranslateDomKeyPress(const DomKeyPress& press) {
     // The browser tells Alt from a second shift itself: Alt with a character key is
     // the combination, whatever it would type.
     if (const uint8_t scan = AltScanCodeOfPlace(UsCharacterAt(press.code)); scan != NoScanCode) {
-      return SettleAltKey(AltKey{.scanCode = scan}, "");
+      return KeysOf({Key::Extended, scan});
     }
   }
   if (press.ctrl && !press.alt && !press.altGraph) {

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int64_t NanosPerMillisecond = 1'000'000;
-constexpr int BytesPerPixel = 4;  // the canvas takes red, green, blue, alpha
 constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
 
 // clang-format off
@@ -62,7 +61,7 @@ EM_JS(void, SaveTable, (const uint8_t* bytes, int length), {
 EM_JS(void, TellEnded, (int code), { QuadronPage.ended(code); });
 // clang-format on
 
-std::array<uint8_t, ScreenWidth * ScreenHeight * BytesPerPixel> Rgba{};
+std::array<uint8_t, ScreenWidth * ScreenHeight * RgbaBytes> Rgba{};
 
 // Returns how many key presses there were.
 int TakeKeyPresses() {
@@ -100,9 +99,7 @@ bool OpenScreen(std::string& reason) {
 void PumpEvents() { TakeKeyPresses(); }
 
 bool WaitForEvent(int64_t timeout) {
-  const double milliseconds =
-      timeout == NoTimeout ? -1.0 : static_cast<double>((timeout + NanosPerMillisecond - 1) / NanosPerMillisecond);
-  WaitForPage(milliseconds);
+  WaitForPage(platform::WaitMilliseconds(timeout));
   return TakeKeyPresses() > 0;
 }
 
@@ -116,22 +113,9 @@ void Present() {
   for (const platform::RowRun run : changed) {
     const size_t first = static_cast<size_t>(run.top) * ScreenWidth;
     const size_t count = static_cast<size_t>(run.bottom - run.top + 1) * ScreenWidth;
-    for (size_t i = first; i < first + count; ++i) {
-      const uint32_t rgb = PaletteRgb(surface[i]);
-      uint8_t* out = Rgba.data() + i * BytesPerPixel;
-      out[0] = static_cast<uint8_t>(rgb >> 16);
-      out[1] = static_cast<uint8_t>(rgb >> 8);
-      out[2] = static_cast<uint8_t>(rgb);
-      out[3] = 0xFF;
-    }
-    DrawRows(Rgba.data() + first * BytesPerPixel, static_cast<int>(count * BytesPerPixel), run.top,
-             run.bottom - run.top + 1);
+    ToRgba(surface.subspan(first, count), Rgba.data() + first * RgbaBytes);
+    DrawRows(Rgba.data() + first * RgbaBytes, static_cast<int>(count * RgbaBytes), run.top, run.bottom - run.top + 1);
   }
-}
-
-uint32_t RandomSeed() {
-  const auto now = static_cast<uint64_t>(Now().nanosecondsSinceMidnight);
-  return static_cast<uint32_t>(now ^ (now >> 32));
 }
 
 // The browser keeps the table between visits: the page stores the file's bytes.

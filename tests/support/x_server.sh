@@ -2,13 +2,14 @@
 # Sourced; the script defines `work` (a scratch directory) and `fail` first, and keeps
 # the server's process id in `xpid`.
 
-# Starts a private Xvfb (stopping the one before, if any) and points DISPLAY at it.
+# Starts a private Xvfb (stopping the one before, if any) and points DISPLAY at it; its
+# screen is 800 x 600 unless $1 gives another size, such as 1920x1200.
 # -noreset: when its last client leaves, a server would reset itself and drop the
 # connections still in their opening handshake, the program's among them.
 start_x() {
   if [ -n "${xpid:-}" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   xpid=$!
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || fail "Xvfb did not start"

@@ -2,7 +2,8 @@
 # The real program in a real window, each case under a private X server.
 #   window_test.sh CASE
 # CASE: title | no-display | fresh-well | results | x-errors | alt-keys | full-screen-wm |
-#       full-screen-no-wm | close-HOW-PHASE | display-lost | streams-STREAMS
+#       full-screen-no-wm | scaled-2 | scaled-3 | close-HOW-PHASE | display-lost |
+#       streams-STREAMS
 #   HOW: term | int | hup | window (SIGTERM, SIGINT, SIGHUP, or the window's close request)
 #   PHASE: title | name | game | results
 #   STREAMS: no-stderr | no-stdout-stderr | stderr-unread (closed, closed, or a pipe
@@ -208,6 +209,21 @@ case "$case_name" in
     file_starts_with 08506c61 || fail "Alt+X ended the game: $(file_bytes 0 21)"
     xdotool key --window "$wid" x
     eventually file_starts_with 02626f || fail "the game was not recorded under bo: $(file_bytes 0 21)"
+    xdotool key --window "$wid" Escape
+    expect_exit 10 0
+    ;;
+  scaled-*)
+    # On a display large enough, the window opens at the largest whole-number scale
+    # that fits, every game pixel a square of scale × scale window pixels.
+    scale=${case_name#scaled-}
+    if [ "$scale" = 2 ]; then start_x 1920x1200; else start_x 2000x1500; fi
+    "$snapshot" "$work/title.png" 0.5 >/dev/null || fail "headless snapshot failed"
+    convert "$work/title.png" -scale "$((scale * 100))%" "$work/scaled.png"
+    (cd "$work" && exec "$bin") 2>"$work/stderr" &
+    gpid=$!
+    await_window
+    shows_scaled() { shot && [ "$(compare -metric AE "$work/shot.png" "$work/scaled.png" null: 2>&1)" = "0" ]; }
+    eventually shows_scaled || fail "the window is $(identify -format %wx%h "$work/shot.png"), not the title at $scale times"
     xdotool key --window "$wid" Escape
     expect_exit 10 0
     ;;
