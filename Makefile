@@ -1,9 +1,10 @@
 # make         builds build/quadron
-# make run     installs what is missing, builds and starts the game
-# make test    installs what is missing, builds and runs every test: the normal build
-#              (unit, scenario, soak, fault, fuzz-regression and window tests), the
-#              same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#              and a short libFuzzer run on the result file
+# make run     installs what the game needs that is missing, builds and starts the game
+# make test    installs what the tests need that is missing, builds and runs every test:
+#              the normal build (unit, scenario, soak, fault, fuzz-regression, window,
+#              browser, install and package tests), the same tests built with
+#              AddressSanitizer and UndefinedBehaviorSanitizer, and a short libFuzzer
+#              run on the result file
 # make bench   builds optimised and runs the benchmarks (see README)
 # make soak    the long key-stream soak: a million keys
 # make web     builds the browser edition into build-web/site (see README)
@@ -27,13 +28,36 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
   install uninstall deb
 all: build
 
+# The groups of Debian packages (scripts/setup) each goal needs; one run of
+# scripts/setup installs what is missing of all the goals of a make, before anything
+# is built. make test runs the browser, install and package tests too.
+setup.setup := game test web deb bench
+setup.all := game
+setup.build := game
+setup.run := game
+setup.install := game
+setup.soak := game test
+setup.web := game web
+setup.serve-web := game web
+setup.test := game test web deb
+setup.test-main := game test web deb
+setup.test-sanitize := game test deb
+setup.test-fuzz := game test
+setup.bench := game web bench
+setup.deb := game deb
 setup:
-	@scripts/setup
+	@scripts/setup $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(setup.$(goal))))
 
-$(BUILD)/CMakeCache.txt: | setup
-	cmake -S . -B $(BUILD)
+# $(BUILD) holds the tests once make test or make soak has configured it with them;
+# until then it is the game alone (BUILD_TESTING off), which needs no GoogleTest.
+ifneq ($(filter test test-main soak,$(MAKECMDGOALS)),)
+configure_build := cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+else
+configure_build := test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF
+endif
 
-build: setup $(BUILD)/CMakeCache.txt
+build: setup
+	$(configure_build)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -69,15 +93,18 @@ bench: setup web
 soak: build
 	QUADRON_SOAK_KEYS=1000000 $(BUILD)/tests/soak_tests
 
-# The program and its launcher go to PREFIX/games, the rest under PREFIX/share; each
-# install is recorded in $(BUILD)/install-records, by DESTDIR and PREFIX.
+# The program and its launcher go to PREFIX/games, the rest under PREFIX/share. The
+# install keeps a copy of its manifest in PREFIX/share/quadron (under DESTDIR), where
+# make clean leaves it, and make uninstall removes by it (packaging/uninstall.cmake).
 install_destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
+install_manifest = $(abspath $(PREFIX))/share/quadron/install_manifest.txt
 install: build
-	DESTDIR="$(install_destdir)" cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))"
+	DESTDIR="$(install_destdir)" QUADRON_INSTALL_MANIFEST="$(install_manifest)" \
+	  cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))"
 
 uninstall:
-	DESTDIR="$(install_destdir)" cmake -D QUADRON_BUILD_DIR="$(abspath $(BUILD))" \
-	  -D QUADRON_PREFIX="$(abspath $(PREFIX))" -P packaging/uninstall.cmake
+	DESTDIR="$(install_destdir)" cmake -D QUADRON_INSTALL_MANIFEST="$(install_manifest)" \
+	  -P packaging/uninstall.cmake
 
 deb: setup
 	packaging/build-deb $(DEB_BUILD)

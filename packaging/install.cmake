@@ -1,7 +1,8 @@
 # What make install puts in place under the prefix, and so what the Debian package
 # holds under /usr: the program and its launcher, the desktop entry, the icons, the
 # manual page and the AppStream metainfo. Every install rule of the project is in this
-# file: the last one writes the record make uninstall removes by (install_steps.cmake).
+# file: the first and the last keep the copy of the manifest make uninstall removes by
+# (install_steps.cmake).
 include(GNUInstallDirs)
 
 # Games go to the FHS's place for them, /usr/local/games and /usr/games (Debian's), in
@@ -118,13 +119,13 @@ foreach(size ${ICON_SIZES})
 endforeach()
 
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/install_steps.cmake\")
-quadron_install_begin(\"${CMAKE_BINARY_DIR}\" \"${install_dirs}\")")
+quadron_manifest_begin(\"${install_dirs}\")")
 
 install(TARGETS quadron RUNTIME DESTINATION ${QUADRON_INSTALL_GAMESDIR})
 # The launcher and the desktop entry name the program and the launcher by where they
 # are installed, so they are made for the prefix of the install itself.
-install(CODE "quadron_install_launcher(\"${CMAKE_CURRENT_LIST_DIR}/quadron-launcher.in\" \"${QUADRON_INSTALL_GAMESDIR}\")
-quadron_install_desktop_entry(\"${CMAKE_CURRENT_LIST_DIR}/quadron.desktop.in\" \"${QUADRON_INSTALL_GAMESDIR}\" \"${applications_dir}\")")
+install(CODE "quadron_install_launcher(\"${CMAKE_CURRENT_LIST_DIR}/quadron-launcher.in\" \"${QUADRON_INSTALL_GAMESDIR}\" \"${CMAKE_BINARY_DIR}\")
+quadron_install_desktop_entry(\"${CMAKE_CURRENT_LIST_DIR}/quadron.desktop.in\" \"${QUADRON_INSTALL_GAMESDIR}\" \"${applications_dir}\" \"${CMAKE_BINARY_DIR}\")")
 
 foreach(size ${ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/quadron-${size}.png
@@ -134,5 +135,5 @@ endforeach()
 install(FILES ${QUADRON_MANUAL} ${CMAKE_CURRENT_LIST_DIR}/quadron-launcher.6 DESTINATION ${man6_dir})
 install(FILES ${QUADRON_METAINFO} DESTINATION ${metainfo_dir})
 
-install(CODE "quadron_install_finish()")
+install(CODE "quadron_manifest_finish()")
 endblock()

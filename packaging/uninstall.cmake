@@ -1,41 +1,26 @@
-# Removes what installs from a build put into one place, by their record
-# (install_steps.cmake): the files, then the directories they made, deepest first and
-# each only once it is empty. Directories that were there before are left, and so is
-# anything in them that the installs did not put there.
+# make uninstall: removes what make install put under DESTDIR and a prefix, by the copy
+# of the install's manifest kept there (install_steps.cmake): the files it names, the
+# copy among them, then the directories the installs made, deepest first and each only
+# once it is empty. Directories that were there before stay, and so does everything
+# in them that the installs did not put there.
 #
-#   DESTDIR=... cmake -D QUADRON_BUILD_DIR=BUILD -D QUADRON_PREFIX=PREFIX -P packaging/uninstall.cmake
-#
-# with the DESTDIR (or none) and the prefix of the install.
+#   DESTDIR=... cmake -D QUADRON_INSTALL_MANIFEST=PREFIX/share/quadron/install_manifest.txt -P packaging/uninstall.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/install_steps.cmake)
 
-if(NOT QUADRON_BUILD_DIR OR NOT QUADRON_PREFIX)
-  message(FATAL_ERROR "usage: cmake -D QUADRON_BUILD_DIR=BUILD -D QUADRON_PREFIX=PREFIX -P uninstall.cmake")
-endif()
-quadron_install_record(record "${QUADRON_BUILD_DIR}" "$ENV{DESTDIR}" "${QUADRON_PREFIX}")
-if(NOT EXISTS "${record}")
-  message(NOTICE "No install from ${QUADRON_BUILD_DIR} into DESTDIR '$ENV{DESTDIR}' and prefix "
-    "'${QUADRON_PREFIX}' is recorded; nothing was removed.")
-  message(FATAL_ERROR "Nothing to uninstall")
+set(manifest "$ENV{DESTDIR}${QUADRON_INSTALL_MANIFEST}")
+if(NOT QUADRON_INSTALL_MANIFEST OR NOT EXISTS "${manifest}")
+  message(NOTICE "No install into DESTDIR '$ENV{DESTDIR}' and this prefix is recorded; nothing was removed.")
+  message(FATAL_ERROR "Nothing to uninstall: there is no ${manifest}")
 endif()
 
-file(STRINGS "${record}" lines)
-set(files)
+file(STRINGS "${manifest}" lines)
 set(dirs)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^file (.+)$")
-    list(APPEND files "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^dir (.+)$")
-    list(APPEND dirs "${CMAKE_MATCH_1}")
-  endif()
-endforeach()
-
-foreach(file IN LISTS files)
-  if(IS_SYMLINK "${file}" OR (EXISTS "${file}" AND NOT IS_DIRECTORY "${file}"))
-    message(STATUS "Removing: ${file}")
-    file(REMOVE "${file}")
-  elseif(IS_DIRECTORY "${file}")
-    message(STATUS "Left alone, now a directory: ${file}")
+  if(line MATCHES "^(.*[^/])/$")
+    list(APPEND dirs "$ENV{DESTDIR}${CMAKE_MATCH_1}")
+  elseif(IS_SYMLINK "$ENV{DESTDIR}${line}" OR (EXISTS "$ENV{DESTDIR}${line}" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${line}"))
+    message(STATUS "Removing: $ENV{DESTDIR}${line}")
+    file(REMOVE "$ENV{DESTDIR}${line}")
   endif()
 endforeach()
 
@@ -52,5 +37,3 @@ foreach(dir IN LISTS dirs)
     endif()
   endif()
 endforeach()
-
-file(REMOVE "${record}")

@@ -16,11 +16,13 @@ foreach(install_case ${install_cases})
     TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
 endforeach()
 
-# The package is built from the source tree into build-deb/, whatever build runs the
-# tests: once, from the normal build.
+# The package is built from the source tree into build-deb/, and make install, make
+# clean and make uninstall run in a copy of the tree with a build of its own, whatever
+# build runs the tests: once each, from the normal build.
 if(NOT QUADRON_SANITIZE AND NOT QUADRON_FUZZ)
   add_test(NAME install.deb COMMAND ${install_test} deb)
-  set_tests_properties(install.deb PROPERTIES
-    TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}"
-    RESOURCE_LOCK build-deb)
+  add_test(NAME install.clean-uninstall COMMAND ${install_test} clean-uninstall)
+  set_tests_properties(install.deb install.clean-uninstall PROPERTIES
+    TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
+  set_tests_properties(install.deb PROPERTIES RESOURCE_LOCK build-deb)
 endif()

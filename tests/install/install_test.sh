@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What make install puts in place, the launcher, and the Debian package.
 #   install_test.sh CASE
-# CASE: desktop-entry | metainfo | manual | install-uninstall | launcher |
-#       launcher-refuses | deb
+# CASE: desktop-entry | metainfo | manual | install-uninstall | clean-uninstall |
+#       launcher | launcher-refuses | deb
 # QUADRON_SOURCE_DIR names the source tree, QUADRON_BUILD_DIR the build installed from
 # (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher only).
 # A case whose tools are missing is skipped (exit code 77).
@@ -16,11 +16,8 @@ xpid="" gpid="" wid=""
 cleanup() {
   [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  # Whatever the build made for the scratch installs (their records) goes too.
-  for record in "${records[@]}"; do rm -f "$record"; done
   rm -rf "$work"
 }
-records=()
 trap cleanup EXIT
 fail() { echo "FAIL ($case_name): $*"; [ -s "$work/stderr" ] && echo "stderr: $(cat "$work/stderr")"; exit 1; }
 skip() { echo "SKIP ($case_name): $*"; exit 77; }
@@ -45,16 +42,18 @@ installed_files=(
   share/metainfo/invalid.quadron.Quadron.metainfo.xml
 )
 
-# Installs the build into DESTDIR $1 (may be empty) and prefix $2 with cmake --install,
-# noting the record it leaves in the build for the clean-up.
+# Installs the build into DESTDIR $1 (may be empty) and prefix $2 with cmake --install.
 install_into() {
   DESTDIR=$1 cmake --install "$bin" --prefix "$2" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install into '$1' '$2' failed"; }
-  local record
-  record=$(sed -n 's/^-- Recorded for uninstall: //p' "$work/install.log")
-  [ -n "$record" ] || fail "the install recorded nothing"
-  records+=("$record")
 }
+
+# Where make install keeps the copy of its manifest, under a prefix.
+manifest_copy=share/quadron/install_manifest.txt
+
+# The files and the directories under $1, each kind sorted, one a line.
+files_of() { (cd "$1" && find . -type f -o -type l | LC_ALL=C sort); }
+dirs_of() { (cd "$1" && find . -mindepth 1 -type d | LC_ALL=C sort); }
 
 # Every file and directory under $1 with its type and mode, one a line.
 tree_of() {
@@ -206,20 +205,28 @@ case "$case_name" in
     echo other >"$root/usr/local/share/icons/hicolor/48x48/apps/other.png"
     tree_of "$root" >"$work/before"
     mk() { make -s -C "$src" BUILD="$bin" "$@" >"$work/make.log" 2>&1 || { cat "$work/make.log"; return 1; }; }
+    dirs_of "$root" >"$work/dirs-before"
     mk install DESTDIR="$root" || fail "make install failed"
-    records+=("$(sed -n 's/^-- Recorded for uninstall: //p' "$work/make.log")")
-    # Exactly the files of an install, beside what was there.
-    (cd "$root" && find . -type f -o -type l | LC_ALL=C sort) >"$work/files"
+    # Exactly the files of an install and the copy of its manifest, beside what was there.
+    files_of "$root" >"$work/files"
     {
-      for f in "${installed_files[@]}"; do echo "./usr/local/$f"; done
+      for f in "${installed_files[@]}" "$manifest_copy"; do echo "./usr/local/$f"; done
       echo ./usr/local/share/applications/other.desktop
       echo ./usr/local/share/icons/hicolor/48x48/apps/other.png
     } | LC_ALL=C sort >"$work/expected"
     diff "$work/expected" "$work/files" >&2 || fail "the install is not the files expected"
+    # The copy names the files installed, itself among them, without DESTDIR; then the
+    # directories the install made, each ending in "/", and no others.
+    manifest="$root/usr/local/$manifest_copy"
+    grep -v '/$' "$manifest" | sed 's|^|.|' | LC_ALL=C sort >"$work/named"
+    grep -v other "$work/expected" | diff - "$work/named" >&2 || fail "the manifest does not name the files installed"
+    dirs_of "$root" | LC_ALL=C comm -13 "$work/dirs-before" - >"$work/made"
+    sed -n 's|^\(.*\)/$|.\1|p' "$manifest" | LC_ALL=C sort | diff "$work/made" - >&2 ||
+      fail "the manifest does not name the directories the install made"
     for f in games/quadron games/quadron-launcher; do
       [ "$(mode_of "$root/usr/local/$f")" = 755 ] || fail "$f has mode $(mode_of "$root/usr/local/$f")"
     done
-    for f in "${installed_files[@]}"; do
+    for f in "${installed_files[@]}" "$manifest_copy"; do
       case $f in games/*) ;; *) [ "$(mode_of "$root/usr/local/$f")" = 644 ] || fail "$f has mode $(mode_of "$root/usr/local/$f")" ;; esac
     done
     cmp -s "$root/usr/local/games/quadron" "$bin/quadron" || fail "the program installed is not the build's"
@@ -236,7 +243,6 @@ case "$case_name" in
     # A second install into the same place, and one under another prefix beside it.
     mk install DESTDIR="$root" || fail "make install a second time failed"
     mk install DESTDIR="$root" PREFIX=/opt/quadron || fail "make install PREFIX=/opt/quadron failed"
-    records+=("$(sed -n 's/^-- Recorded for uninstall: //p' "$work/make.log")")
     grep -qx 'Exec=/opt/quadron/games/quadron-launcher' "$root/opt/quadron/share/applications/quadron.desktop" ||
       fail "under /opt/quadron the entry's $(grep '^Exec=' "$root/opt/quadron/share/applications/quadron.desktop")"
     mk uninstall DESTDIR="$root" || fail "make uninstall failed"
@@ -252,6 +258,25 @@ case "$case_name" in
     grep -q 'is recorded; nothing was removed' "$work/make.log" || fail "a second make uninstall did not say why it failed"
     tree_of "$root" >"$work/after"
     diff "$work/before" "$work/after" >&2 || fail "a second make uninstall changed the tree"
+    ;;
+  clean-uninstall)
+    # make install, make clean, make uninstall, in a copy of the tree with a build of its
+    # own: the copy of the manifest outlives the build, and the uninstall leaves nothing.
+    need make tar
+    copy="$work/src"
+    root="$work/root"
+    mkdir "$copy" "$root"
+    (cd "$src" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$copy" ||
+      fail "could not copy the tree"
+    mk() { make -s -C "$copy" "$@" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log"; return 1; }; }
+    mk install DESTDIR="$root" || fail "make install failed"
+    files_of "$root" >"$work/files"
+    for f in "${installed_files[@]}" "$manifest_copy"; do echo "./usr/local/$f"; done | LC_ALL=C sort |
+      diff - "$work/files" >&2 || fail "the install is not the files expected"
+    mk clean || fail "make clean failed"
+    [ -e "$copy/build" ] && fail "make clean left the build"
+    mk uninstall DESTDIR="$root" || fail "make uninstall after make clean failed"
+    [ -z "$(ls -A "$root")" ] || fail "make uninstall after make clean left: $(cd "$root" && find . -mindepth 1)"
     ;;
   launcher)
     # The desktop entry's command, started elsewhere, keeps the table in the player's
