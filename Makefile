@@ -12,6 +12,7 @@
 # make install  builds and installs under PREFIX (/usr/local unless given), honouring
 #              DESTDIR; make uninstall with the same PREFIX and DESTDIR removes it again
 # make deb     builds the Debian package into build-deb/ (see README)
+# make windows cross-builds the Windows edition into build-windows/ (see README)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
@@ -19,19 +20,20 @@ BENCH_BUILD := build-bench
 WEB_BUILD := build-web
 WEB_PORT := 8640
 DEB_BUILD := build-deb
+WINDOWS_BUILD := build-windows
 PREFIX := /usr/local
 # Debian's emscripten finds its node modules (acorn) there.
 export NODE_PATH := /usr/share/nodejs
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test test-main test-sanitize test-fuzz bench soak web serve-web clean \
-  install uninstall deb
+.PHONY: all setup build run test test-main test-windows test-sanitize test-fuzz bench soak web serve-web \
+  clean install uninstall deb windows
 all: build
 
 # The groups of Debian packages (scripts/setup) each goal needs; one run of
 # scripts/setup installs what is missing of all the goals of a make, before anything
 # is built. make test runs the browser, install and package tests too.
-setup.setup := game test web deb bench
+setup.setup := game test web deb bench windows
 setup.all := game
 setup.build := game
 setup.run := game
@@ -39,8 +41,10 @@ setup.install := game
 setup.soak := game test
 setup.web := game web
 setup.serve-web := game web
-setup.test := game test web deb
-setup.test-main := game test web deb
+setup.test := game test web deb windows
+setup.test-main := game test web deb windows
+setup.test-windows := game test windows
+setup.windows := game windows
 setup.test-sanitize := game test deb
 setup.test-fuzz := game test
 setup.bench := game web bench
@@ -74,10 +78,20 @@ serve-web: web
 	@echo "QUADRON in the browser: open http://127.0.0.1:$(WEB_PORT)/"
 	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
 
-test: test-main test-sanitize test-fuzz
+# The fonts and the icons come from the native build; the tests of the Windows edition
+# are built with it and run under Wine.
+windows: build
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DQUADRON_FONT_DATA=$(CURDIR)/$(BUILD)/generated/font_data.cpp -DQUADRON_ICON_DIR=$(CURDIR)/$(BUILD)/icons
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-main: build web
+test: test-main test-windows test-sanitize test-fuzz
+
+test-main: build web windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-windows: windows
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUADRON_SANITIZE=ON -DQUADRON_WINDOW_TESTS=OFF -DQUADRON_WEB_TESTS=OFF
@@ -110,4 +124,4 @@ deb: setup
 	packaging/build-deb $(DEB_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)

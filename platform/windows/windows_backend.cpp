@@ -1,0 +1,388 @@
+// The Windows backend: the surface in a Win32 window, shown with GDI; keys from the
+// window's messages; the local time of day and calendar from the system; every wait in
+// MsgWaitForMultipleObjectsEx.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/internal.h"
+#include "platform/surface.h"
+#include "platform/windows/windows_keys.h"
+
+namespace {
+
+// Timers to the 100 ns, from Windows 10 1803 on; older headers lack the name.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x2
+#endif
+
+constexpr wchar_t WindowClass[] = L"QUADRON";
+constexpr wchar_t Title[] = L"QUADRON";
+constexpr int64_t NanosPerSecond = 1'000'000'000;
+constexpr int64_t HundredNanosPerSecond = 10'000'000;
+constexpr DWORD WindowedStyle = WS_OVERLAPPEDWINDOW;
+// 100 ns intervals from 1601-01-01 to the Unix epoch.
+constexpr int64_t FileTimeAtUnixEpoch = 116'444'736'000'000'000;
+
+// The surface as an 8-bit device-independent bitmap with the standard palette.
+struct IndexedBitmap {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[ColourCount];
+};
+
+struct Window {
+  HWND handle = nullptr;
+  IndexedBitmap bitmap{};
+  int scale = 1;
+  POINT origin{};  // of the picture in the client area
+  bool coversMonitor = false;
+  WINDOWPLACEMENT windowed{};
+  HANDLE timer = nullptr;  // a high-resolution waitable timer, where the system has one
+  WindowsTypedText typed;
+  // Standard error, where the program has none of its own (started from the desktop):
+  // what is written there is shown in a message box instead.
+  HANDLE errorsWritten = nullptr;
+};
+
+Window Screen;
+
+// ---- Standard error without a console ----
+
+void CatchStandardError() {
+  const HANDLE current = GetStdHandle(STD_ERROR_HANDLE);
+  if (current != nullptr && current != INVALID_HANDLE_VALUE) return;
+  HANDLE reading = nullptr;
+  HANDLE writing = nullptr;
+  if (!CreatePipe(&reading, &writing, nullptr, 0)) return;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(writing), _O_WRONLY | _O_BINARY);
+  // The stream of a program started without a console has no descriptor: it gets one,
+  // which is then pointed at the pipe.
+  if (fd < 0 || std::freopen("NUL", "w", stderr) == nullptr || _dup2(fd, _fileno(stderr)) != 0) {
+    CloseHandle(reading);
+    return;
+  }
+  SetStdHandle(STD_ERROR_HANDLE, writing);
+  setvbuf(stderr, nullptr, _IONBF, 0);
+  Screen.errorsWritten = reading;
+}
+
+// Shows in a message box what the program wrote on standard error since the last time.
+void ShowWrittenErrors() {
+  if (Screen.errorsWritten == nullptr) return;
+  std::string text;
+  DWORD available = 0;
+  while (PeekNamedPipe(Screen.errorsWritten, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    std::string chunk(available, '\0');
+    DWORD read = 0;
+    if (!ReadFile(Screen.errorsWritten, chunk.data(), available, &read, nullptr)) break;
+    text.append(chunk, 0, read);
+  }
+  if (text.empty()) return;
+  MessageBoxA(Screen.handle, text.c_str(), "QUADRON", MB_OK | MB_ICONWARNING);
+}
+
+void ShowProgramError(const char* what) {
+  ShowWrittenErrors();
+  MessageBoxA(Screen.handle, what, "QUADRON", MB_OK | MB_ICONERROR);
+}
+
+LONG WINAPI ShowUnhandledException(EXCEPTION_POINTERS* exception) {
+  char text[128];
+  std::snprintf(text, sizeof text, "QUADRON stopped after a program error (exception 0x%08lX).",
+                static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode));
+  ShowProgramError(text);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void ShowAbort(int /*signal*/) {
+  ShowProgramError("QUADRON stopped after a program error.");
+  _exit(3);
+}
+
+// ---- The picture ----
+
+void PrepareBitmap() {
+  BITMAPINFOHEADER& header = Screen.bitmap.header;
+  header.biSize = sizeof header;
+  header.biWidth = ScreenWidth;
+  header.biPlanes = 1;
+  header.biBitCount = 8;
+  header.biCompression = BI_RGB;
+  header.biClrUsed = ColourCount;
+  for (int colour = 0; colour < ColourCount; ++colour) {
+    const uint32_t rgb = PaletteRgb(colour);
+    Screen.bitmap.colours[colour] = RGBQUAD{static_cast<BYTE>(rgb), static_cast<BYTE>(rgb >> 8),
+                                            static_cast<BYTE>(rgb >> 16), 0};
+  }
+}
+
+// The largest whole-number scale at which the surface fits the client area, centred.
+void Layout() {
+  RECT client{};
+  GetClientRect(Screen.handle, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  Screen.scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+  Screen.origin = {(width - ScreenWidth * Screen.scale) / 2, (height - ScreenHeight * Screen.scale) / 2};
+}
+
+// Surface rows top..bottom into the window. The bitmap handed over starts at the first
+// of them, so that no source row is counted from either end.
+void PaintRows(HDC dc, int top, int bottom) {
+  const int rows = bottom - top + 1;
+  Screen.bitmap.header.biHeight = -rows;  // top-down
+  const uint8_t* first = SurfacePixels().data() + static_cast<size_t>(top) * ScreenWidth;
+  StretchDIBits(dc, Screen.origin.x, Screen.origin.y + top * Screen.scale, ScreenWidth * Screen.scale,
+                rows * Screen.scale, 0, 0, ScreenWidth, rows, first,
+                reinterpret_cast<const BITMAPINFO*>(&Screen.bitmap), DIB_RGB_COLORS, SRCCOPY);
+}
+
+void PaintAll(HDC dc) {
+  RECT client{};
+  GetClientRect(Screen.handle, &client);
+  const RECT picture{Screen.origin.x, Screen.origin.y, Screen.origin.x + ScreenWidth * Screen.scale,
+                     Screen.origin.y + ScreenHeight * Screen.scale};
+  const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT bands[] = {{client.left, client.top, client.right, picture.top},
+                        {client.left, picture.bottom, client.right, client.bottom},
+                        {client.left, picture.top, picture.left, picture.bottom},
+                        {picture.right, picture.top, client.right, picture.bottom}};
+  for (const RECT& band : bands) {
+    if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, black);
+  }
+  PaintRows(dc, 0, ScreenHeight - 1);
+}
+
+// ---- The window ----
+
+void CloseWindow() {
+  if (Screen.handle != nullptr) DestroyWindow(Screen.handle);
+  Screen.handle = nullptr;
+  platform::RequestClose();
+}
+
+// A borderless window over the whole monitor, and back to where the window was.
+void SwitchFullScreen() {
+  if (Screen.coversMonitor) {
+    SetWindowLongPtrW(Screen.handle, GWL_STYLE, WindowedStyle | WS_VISIBLE);
+    SetWindowPlacement(Screen.handle, &Screen.windowed);
+    SetWindowPos(Screen.handle, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    Screen.coversMonitor = false;
+    return;
+  }
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  Screen.windowed.length = sizeof Screen.windowed;
+  if (!GetWindowPlacement(Screen.handle, &Screen.windowed) ||
+      !GetMonitorInfoW(MonitorFromWindow(Screen.handle, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return;
+  }
+  SetWindowLongPtrW(Screen.handle, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  const RECT& area = monitor.rcMonitor;
+  SetWindowPos(Screen.handle, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+  Screen.coversMonitor = true;
+}
+
+WindowsKeyState KeyStateNow() {
+  return WindowsKeyState{.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0,
+                         .alt = (GetKeyState(VK_MENU) & 0x8000) != 0,
+                         .numLock = (GetKeyState(VK_NUMLOCK) & 1) != 0};
+}
+
+LRESULT CALLBACK HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      CloseWindow();
+      return 0;
+    // Logging off or shutting down: the program is asked to close now, and records a
+    // game in progress at its next key read, long before the session ends.
+    case WM_QUERYENDSESSION:
+      platform::RequestClose();
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam) platform::RequestClose();
+      return 0;
+    case WM_SIZE:
+      Layout();
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the picture and its black surroundings cover all of it
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      const HDC dc = BeginPaint(window, &paint);
+      PaintAll(dc);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const bool altF4 = message == WM_SYSKEYDOWN && wParam == VK_F4;
+      if (altF4) break;  // closes the window, by the system's own handling
+      const TranslatedKeys keys = TranslateWindowsKeyDown(wParam, lParam, KeyStateNow());
+      if (keys.switchesFullScreen && (lParam & (1 << 30)) == 0) SwitchFullScreen();
+      platform::PushKeys(keys);
+      return 0;
+    }
+    case WM_CHAR:
+      platform::PushKeys(Screen.typed.Take(static_cast<wchar_t>(wParam)));
+      return 0;
+    case WM_SYSCHAR:
+      return 0;  // Alt with a key was decided when it went down
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The largest whole-number scale at which the window fits the monitor's work area.
+int ScaleForMonitor() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) return 1;
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WindowedStyle, FALSE, 0);
+  const int width = monitor.rcWork.right - monitor.rcWork.left - (frame.right - frame.left);
+  const int height = monitor.rcWork.bottom - monitor.rcWork.top - (frame.bottom - frame.top);
+  return std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+}
+
+int64_t PerformanceCounterNanoseconds() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER value{};
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+  }();
+  LARGE_INTEGER count{};
+  QueryPerformanceCounter(&count);
+  return count.QuadPart / frequency * NanosPerSecond + count.QuadPart % frequency * NanosPerSecond / frequency;
+}
+
+}  // namespace
+
+namespace platform::backend {
+
+bool OpenScreen(std::string& reason) {
+  CatchStandardError();
+  SetUnhandledExceptionFilter(ShowUnhandledException);
+  std::signal(SIGABRT, ShowAbort);
+  std::set_terminate([] { ShowAbort(SIGABRT); });
+  PrepareBitmap();
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = HandleMessage;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hIcon = LoadIconW(instance, L"QUADRON");
+  windowClass.lpszClassName = WindowClass;
+  if (RegisterClassExW(&windowClass) == 0) {
+    reason = "the window class could not be registered";
+    return false;
+  }
+  const int scale = ScaleForMonitor();
+  RECT frame{0, 0, ScreenWidth * scale, ScreenHeight * scale};
+  AdjustWindowRectEx(&frame, WindowedStyle, FALSE, 0);
+  Screen.handle = CreateWindowExW(0, WindowClass, Title, WindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
+                                  nullptr);
+  if (Screen.handle == nullptr) {
+    reason = "the window could not be made";
+    return false;
+  }
+  Screen.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  Layout();
+  ShowWindow(Screen.handle, SW_SHOWNORMAL);
+  UpdateWindow(Screen.handle);
+  return true;
+}
+
+void PumpEvents() {
+  MSG message;
+  while (!platform::CloseRequested() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  ShowWrittenErrors();
+}
+
+bool WaitForEvent(int64_t timeout) {
+  const int milliseconds = platform::WaitMilliseconds(timeout);
+  if (Screen.handle == nullptr) {
+    // Closed: every key read gives Esc, so only clock waits come here.
+    Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
+    return false;
+  }
+  DWORD handles = 0;
+  DWORD wait = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+  if (Screen.timer != nullptr && timeout != NoTimeout) {
+    // To the 100 ns, where the system's timer has it; a negative time is relative.
+    LARGE_INTEGER due{};
+    due.QuadPart = -std::max<int64_t>(timeout / 100, 1);
+    if (SetWaitableTimer(Screen.timer, &due, 0, nullptr, nullptr, FALSE)) {
+      handles = 1;
+      wait = INFINITE;
+    }
+  }
+  MsgWaitForMultipleObjectsEx(handles, &Screen.timer, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (handles != 0) CancelWaitableTimer(Screen.timer);
+  const uint64_t before = platform::InputsArrived();
+  PumpEvents();
+  return platform::InputsArrived() != before;
+}
+
+LocalMoment LocalNow() {
+  FILETIME utc{};
+  GetSystemTimePreciseAsFileTime(&utc);
+  FILETIME local{};
+  SYSTEMTIME fields{};
+  FileTimeToLocalFileTime(&utc, &local);
+  FileTimeToSystemTime(&local, &fields);
+  const int64_t ticks = (static_cast<int64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
+  const int64_t subSecond = (ticks - FileTimeAtUnixEpoch) % HundredNanosPerSecond;
+  const int64_t seconds = (static_cast<int64_t>(fields.wHour) * 60 + fields.wMinute) * 60 + fields.wSecond;
+  return LocalMoment{
+      .date = {.year = static_cast<int16_t>(fields.wYear),
+               .month = static_cast<int16_t>(fields.wMonth),
+               .day = static_cast<int16_t>(fields.wDay)},
+      .nanosecondsSinceMidnight = seconds * NanosPerSecond + subSecond * 100,
+  };
+}
+
+int64_t MonotonicNanoseconds() { return PerformanceCounterNanoseconds(); }
+
+void Present() {
+  const auto changed = platform::TakeChangedRows();
+  if (Screen.handle == nullptr) return;
+  const HDC dc = GetDC(Screen.handle);
+  for (const platform::RowRun run : changed) PaintRows(dc, run.top, run.bottom);
+  ReleaseDC(Screen.handle, dc);
+}
+
+void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
+
+void Exit(int exitCode) {
+  std::fflush(stderr);
+  ShowWrittenErrors();
+  if (Screen.handle != nullptr) DestroyWindow(Screen.handle);
+  std::exit(exitCode);
+}
+
+}  // namespace platform::backend

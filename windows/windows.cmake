@@ -1,0 +1,71 @@
+# The Windows edition: the game and the platform's shared code with the Windows
+# backend, cross-built with MinGW-w64 (make windows): one statically linked
+# quadron.exe, a zip of it with a short README.txt, and an installer made with NSIS.
+# The fonts and the icons come from the native build, whose tools run on this machine.
+set(QUADRON_FONT_DATA "" CACHE FILEPATH "font_data.cpp of the native build")
+set(QUADRON_ICON_DIR "" CACHE PATH "The icons of the native build (build/icons)")
+if(NOT EXISTS "${QUADRON_FONT_DATA}" OR NOT EXISTS "${QUADRON_ICON_DIR}/quadron-256.png")
+  message(FATAL_ERROR "The Windows edition needs QUADRON_FONT_DATA and QUADRON_ICON_DIR from the native build")
+endif()
+
+# Static, so that no DLL of the compiler's need go beside the program.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The shared platform code, with the record files of Windows in place of POSIX's.
+set(WINDOWS_CORE_SOURCES ${PLATFORM_CORE_SOURCES})
+list(REMOVE_ITEM WINDOWS_CORE_SOURCES platform/record_file.cpp)
+list(APPEND WINDOWS_CORE_SOURCES platform/windows/record_file.cpp)
+add_library(platform_windows_core OBJECT ${WINDOWS_CORE_SOURCES} ${QUADRON_FONT_DATA})
+target_include_directories(platform_windows_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_library(platform_windows STATIC
+  platform/clock_seed.cpp
+  platform/windows/windows_backend.cpp
+  platform/windows/windows_keys.cpp
+  $<TARGET_OBJECTS:platform_windows_core>)
+target_include_directories(platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_library(quadron_game STATIC ${GAME_SOURCES})
+target_include_directories(quadron_game PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The icon at 16, 32, 48 and 256 px, from the pictures the native build drew.
+find_program(CONVERT convert REQUIRED)
+set(QUADRON_ICO ${CMAKE_BINARY_DIR}/quadron.ico)
+set(ICO_SIZES 16 32 48 256)
+set(ICO_INPUTS)
+foreach(size ${ICO_SIZES})
+  list(APPEND ICO_INPUTS ${QUADRON_ICON_DIR}/quadron-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${QUADRON_ICO}
+  COMMAND ${CONVERT} ${ICO_INPUTS} ${QUADRON_ICO}
+  DEPENDS ${ICO_INPUTS}
+  COMMENT "Making the icon of the Windows edition")
+configure_file(windows/quadron.rc.in ${CMAKE_BINARY_DIR}/quadron.rc @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/quadron.rc PROPERTIES OBJECT_DEPENDS ${QUADRON_ICO})
+
+add_executable(quadron WIN32 game/main.cpp ${CMAKE_BINARY_DIR}/quadron.rc)
+target_link_libraries(quadron PRIVATE quadron_game platform_windows)
+
+# The zip and the installer.
+set(PACKAGE_NAME quadron-${PROJECT_VERSION})
+configure_file(windows/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY)
+configure_file(windows/installer.nsi.in ${CMAKE_BINARY_DIR}/installer.nsi @ONLY)
+set(ZIP_FILE ${CMAKE_BINARY_DIR}/${PACKAGE_NAME}-windows-x64.zip)
+add_custom_command(OUTPUT ${ZIP_FILE}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP_FILE} --format=zip -- quadron.exe README.txt
+  DEPENDS quadron ${CMAKE_BINARY_DIR}/README.txt
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Packing ${PACKAGE_NAME}-windows-x64.zip")
+find_program(MAKENSIS makensis REQUIRED)
+set(INSTALLER ${CMAKE_BINARY_DIR}/${PACKAGE_NAME}-setup.exe)
+add_custom_command(OUTPUT ${INSTALLER}
+  COMMAND ${MAKENSIS} -V2 -NOCD ${CMAKE_BINARY_DIR}/installer.nsi
+  DEPENDS quadron ${CMAKE_BINARY_DIR}/installer.nsi ${CMAKE_BINARY_DIR}/README.txt ${QUADRON_ICO}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Making the installer ${PACKAGE_NAME}-setup.exe")
+add_custom_target(windows_packages ALL DEPENDS ${ZIP_FILE} ${INSTALLER})
+
+include(CTest)
+if(BUILD_TESTING)
+  include(windows/tests.cmake OPTIONAL)
+endif()
