@@ -47,7 +47,7 @@ setup.test-windows := game test windows
 setup.windows := game windows
 setup.test-sanitize := game test deb
 setup.test-fuzz := game test
-setup.bench := game web bench
+setup.bench := game web bench windows
 setup.deb := game deb
 setup:
 	@scripts/setup $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(setup.$(goal))))
@@ -101,7 +101,7 @@ test-sanitize: setup
 test-fuzz: setup
 	tests/fuzz/run $(FUZZ_BUILD) short
 
-bench: setup web
+bench: setup web windows
 	bench/run $(BENCH_BUILD)
 
 soak: build

@@ -1,6 +1,8 @@
 // The surface in the window, through SDL's own blits: the surface's palette indices
-// seen as an 8-bit surface with the standard palette, converted into a picture of
-// 640 × 480 in the window's pixel format, which is scaled into the window.
+// seen as an 8-bit surface with the standard palette, converted into the window's
+// pixel format and scaled into the window. SDL scales only between surfaces of one
+// format, so above scale 1 the rows go through a strip of a few rows in the window's
+// format on their way.
 
 #include "platform/sdl/window_frame.h"
 
@@ -13,9 +15,12 @@
 namespace window_frame {
 namespace {
 
+// Rows converted at a time on their way to a scaled window.
+constexpr int StripRows = 32;
+
 struct Frame {
   SDL_Surface* indexed = nullptr;  // over the surface's own pixels
-  SDL_Surface* picture = nullptr;  // the surface in the window's format, unscaled
+  SDL_Surface* strip = nullptr;    // StripRows of it in the window's format, unscaled
   SDL_Surface* window = nullptr;   // the window's, until its size changes
   bool showAll = true;
   int scale = 1;
@@ -45,10 +50,10 @@ bool Prepare(SDL_Window* window) {
   if (Current.window != nullptr) return true;
   Current.window = SDL_GetWindowSurface(window);
   if (Current.window == nullptr) return false;
-  if (Current.picture == nullptr || Current.picture->format->format != Current.window->format->format) {
-    SDL_FreeSurface(Current.picture);
-    Current.picture = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 0, Current.window->format->format);
-    if (Current.picture == nullptr) return false;
+  if (Current.strip == nullptr || Current.strip->format->format != Current.window->format->format) {
+    SDL_FreeSurface(Current.strip);
+    Current.strip = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, StripRows, 0, Current.window->format->format);
+    if (Current.strip == nullptr) return false;
   }
   const int width = Current.window->w;
   const int height = Current.window->h;
@@ -59,14 +64,29 @@ bool Prepare(SDL_Window* window) {
   return true;
 }
 
-// Surface rows top..bottom into the window; gives the window's rectangle they took.
+// Surface rows top..bottom into the window; gives the window's rectangle they took,
+// within the window (which may be smaller than the picture).
 SDL_Rect ShowRows(int top, int bottom) {
-  SDL_Rect rows{0, top, ScreenWidth, bottom - top + 1};
-  SDL_BlitSurface(Current.indexed, &rows, Current.picture, &rows);
-  SDL_Rect target{Current.placed.x, Current.placed.y + top * Current.scale, Current.placed.w,
-                  rows.h * Current.scale};
-  SDL_BlitScaled(Current.picture, &rows, Current.window, &target);  // clips target to the window
-  return target;
+  const int scale = Current.scale;
+  const SDL_Rect rowsInWindow{Current.placed.x, Current.placed.y + top * scale, Current.placed.w,
+                              (bottom - top + 1) * scale};
+  const SDL_Rect window{0, 0, Current.window->w, Current.window->h};
+  SDL_Rect shown{};
+  if (!SDL_IntersectRect(&rowsInWindow, &window, &shown)) return shown;
+  if (scale == 1) {
+    SDL_Rect rows{0, top, ScreenWidth, bottom - top + 1};
+    SDL_Rect target = rowsInWindow;
+    SDL_BlitSurface(Current.indexed, &rows, Current.window, &target);  // clips to the window
+    return shown;
+  }
+  for (int first = top; first <= bottom; first += StripRows) {
+    SDL_Rect rows{0, first, ScreenWidth, std::min(StripRows, bottom - first + 1)};
+    SDL_Rect inStrip{0, 0, ScreenWidth, rows.h};
+    SDL_BlitSurface(Current.indexed, &rows, Current.strip, &inStrip);
+    SDL_Rect target{Current.placed.x, Current.placed.y + first * scale, Current.placed.w, rows.h * scale};
+    SDL_BlitScaled(Current.strip, &inStrip, Current.window, &target);  // clips to the window
+  }
+  return shown;
 }
 
 }  // namespace
