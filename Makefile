@@ -81,7 +81,7 @@ serve-web: web
 # The fonts and the icons come from the native build; the tests of the Windows edition
 # are built with it and run under Wine.
 windows: build
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
 	  -DQUADRON_FONT_DATA=$(CURDIR)/$(BUILD)/generated/font_data.cpp -DQUADRON_ICON_DIR=$(CURDIR)/$(BUILD)/icons
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
@@ -114,7 +114,7 @@ install_destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 install_manifest = $(abspath $(PREFIX))/share/quadron/install_manifest.txt
 install: build
 	DESTDIR="$(install_destdir)" QUADRON_INSTALL_MANIFEST="$(install_manifest)" \
-	  cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))"
+	  cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --strip
 
 uninstall:
 	DESTDIR="$(install_destdir)" cmake -D QUADRON_INSTALL_MANIFEST="$(install_manifest)" \

@@ -3,8 +3,10 @@
 #include "platform/record_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -112,6 +114,9 @@ class RecordFileTest : public ::testing::Test {
 
   void TearDown() override {
     fs::current_path(previous_);
+#ifdef _WIN32
+    ClearReadOnly(directory_);
+#endif
     fs::remove_all(directory_);
   }
 
@@ -270,8 +275,14 @@ TEST_F(RecordFileTest, AWriteWithoutRewriteChangesNothing) {
 }
 
 // New contents go into the file itself: its inode, owner, group, mode and hard links
-// stay, and nothing else appears beside it.
+// stay, and nothing else appears beside it. On Windows: its file index and hard links.
 TEST_F(RecordFileTest, RewritingKeepsTheFileItself) {
+#ifdef _WIN32
+  WriteBytes(ResultFile, Contents(OldSeed));
+  fs::create_hard_link(ResultFile, "other-name");
+  const FileIdentity before = IdentityOf(ResultFile);
+  ASSERT_EQ(before.links, 2u);
+#else
   constexpr uid_t SomeOwner = 64101;
   constexpr gid_t SomeGroup = 64102;
   constexpr mode_t SharedMode = 0664;
@@ -281,6 +292,7 @@ TEST_F(RecordFileTest, RewritingKeepsTheFileItself) {
   const bool chowned = chown(ResultFile, SomeOwner, SomeGroup) == 0;  // as root only
   struct stat before {};
   ASSERT_EQ(stat(ResultFile, &before), 0);
+#endif
 
   RecordFile file;
   file.Create(ResultFile, RecordSize);
@@ -288,6 +300,9 @@ TEST_F(RecordFileTest, RewritingKeepsTheFileItself) {
   file.Close();
   EXPECT_EQ(file.TakeErrorStatus(), 0);
 
+#ifdef _WIN32
+  EXPECT_EQ(IdentityOf(ResultFile), before);
+#else
   struct stat after {};
   ASSERT_EQ(stat(ResultFile, &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -297,6 +312,7 @@ TEST_F(RecordFileTest, RewritingKeepsTheFileItself) {
     EXPECT_EQ(after.st_uid, SomeOwner);
     EXPECT_EQ(after.st_gid, SomeGroup);
   }
+#endif
   EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
   EXPECT_EQ(ReadBytes("other-name"), Contents(NewSeed));
   EXPECT_EQ(Entries(), (Names{"other-name", ResultFile}));
@@ -348,6 +364,9 @@ TEST_F(RecordFileTest, TheLockIsHeldFromReadingToWritingBack) {
 }
 
 TEST_F(RecordFileTest, NewFileKeepsTheOldPermissionsOrTakesTheDefault) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits are POSIX's; Windows' attributes are WindowsRecordFile's";
+#endif
   constexpr auto OwnerWriteGroupRead =
       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   WriteBytes("kept", Contents(OldSeed));
@@ -407,6 +426,9 @@ TEST_F(RecordFileTest, DirectoryNameIsRefused) {
 // The player's own links are followed, through the kernel; a link to nothing is a file
 // that may not be written, and nothing is made where it points.
 TEST_F(RecordFileTest, ThroughSymbolicLinksTheTargetGetsTheContents) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the rules for symbolic links are POSIX's";
+#endif
   struct Case {
     std::string name;
     std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
@@ -459,6 +481,9 @@ TEST_F(RecordFileTest, ThroughSymbolicLinksTheTargetGetsTheContents) {
 // Another user's link is followed only where nobody but the player and root may write
 // the directory it lies in. Needs root, to give the link to another user.
 TEST_F(RecordFileTest, AnotherUsersLinkIsFollowedOnlyInThePlayersOwnDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the rules for symbolic links, and users who own them, are POSIX's";
+#else
   constexpr uid_t SomeoneElse = 64101;
   if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
   WriteBytes("notes", Contents(OldSeed));
@@ -497,11 +522,16 @@ TEST_F(RecordFileTest, AnotherUsersLinkIsFollowedOnlyInThePlayersOwnDirectory) {
     }
     EXPECT_EQ(ReadBytes("notes"), Contents(OldSeed));
   }
+#endif
 }
 
 // A write the disk refuses (here: past the file size limit) leaves the old file whole,
 // or no file at all where there was none, and nothing beside it.
 TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of a process's files; WindowsRecordFile's writes fail "
+                  "at other programs' locks and wine.full_disk's on a full disk";
+#else
   struct Case {
     const char* name;
     bool existing;
@@ -542,6 +572,7 @@ TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
       EXPECT_EQ(Entries(directory), Names{});
     }
   }
+#endif
 }
 
 TEST_F(RecordFileTest, DestructionWithoutCloseLeavesTheOldFileWhole) {

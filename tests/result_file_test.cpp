@@ -180,6 +180,9 @@ TEST_F(ResultFileTest, NameBytesAfterTheLengthTravelWithTheRecord) {
 }
 
 TEST_F(ResultFileTest, AFailedWriteLeavesTheOldFileWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of a process's files; its full disk is wine.full_disk's";
+#else
   CreateDefaultResultFile();
   const std::vector<uint8_t> before = ReadFile(ResultFileName);
   LoadTable(Defaults());
@@ -190,6 +193,7 @@ TEST_F(ResultFileTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(ReadFile(ResultFileName), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");  // the table in memory goes on
+#endif
 }
 
 }  // namespace

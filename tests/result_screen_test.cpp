@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -405,6 +404,9 @@ void OnceAt(VirtualTime at, std::function<void()> action) {
 // was, tells the player once on standard error, and the run goes on with its own table:
 // the next result screens show it, and the next write tries again.
 TEST_F(ResultFileFaults, AFailedSaveKeepsTheRunsTableAndIsToldOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of a process's files; its full disk is wine.full_disk's";
+#else
   CreateDefaultResultFile();
   const auto before = ReadFile(ResultFileName);
   auto noRoom = std::make_unique<FileSizeLimit>(0);
@@ -434,6 +436,7 @@ TEST_F(ResultFileFaults, AFailedSaveKeepsTheRunsTableAndIsToldOnce) {
   EXPECT_EQ(NameIn(after, 0), "ann");
   EXPECT_EQ(NameIn(after, 1), "Player 1");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+#endif
 }
 
 // Two runs in one directory: each game is ranked against the table as the other run
@@ -477,16 +480,15 @@ TEST_F(ResultFileFaults, ALockHeldElsewhereIsWaitedForABoundedTime) {
   CreateDefaultResultFile();
   const auto before = ReadFile(ResultFileName);
   SetRecordLockPatience(50ms);
-  const int other = open(ResultFileName, O_RDWR | O_CLOEXEC);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  HeldLock other(ResultFileName);
+  ASSERT_TRUE(other.Held());
   const VirtualTime start = ScriptToFirstGame();
   std::vector<uint8_t> fileOnTheSecondScreen;
   std::string shownOnTheSecondScreen;
   OnceAt(start + 1200ms, [&] {
     fileOnTheSecondScreen = ReadFile(ResultFileName);
     shownOnTheSecondScreen = ResultTable[1].name.Text();
-    close(other);
+    other.Release();
   });
   headless::KeyAt(start, ' ');
   headless::KeyAt(start + 100ms, 'x');
@@ -509,13 +511,12 @@ TEST_F(ResultFileFaults, ALockHeldElsewhereIsWaitedForABoundedTime) {
 TEST_F(ResultFileFaults, ASaveAfterAFailedOneKeepsTheOtherRunsResults) {
   CreateDefaultResultFile();
   SetRecordLockPatience(50ms);
-  const int other = open(ResultFileName, O_RDWR | O_CLOEXEC);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  HeldLock other(ResultFileName);
+  ASSERT_TRUE(other.Held());
   const VirtualTime start = ScriptToFirstGame();
   // On the second result screen: the lock is let go, and the other run saves bob's 90.
   OnceAt(start + 1200ms, [&] {
-    close(other);
+    other.Release();
     WriteFile(ResultFileName, Table({{"bob", 90}, {"Player 1", 0}, {"Player 2", 0}, {"Player 3", 0}, {"Player 4", 0},
                                      {"Player 5", 0}, {"Player 6", 0}, {"Player 7", 0}, {"Player 8", 0}}));
   });
@@ -544,7 +545,9 @@ TEST_F(ResultFileFaults, AFailedSaveIsToldWithItsFirstReason) {
   };
   const Case cases[] = {
       {"a directory", [] { fs::create_directory(ResultFileName); }, "Is a directory"},
+#ifndef _WIN32
       {"a FIFO", [] { ASSERT_EQ(mkfifo(ResultFileName, 0666), 0); }, "Invalid argument"},
+#endif
       {"no permission at all",
        [] {
          WriteFile(ResultFileName, {});

@@ -1,12 +1,395 @@
-// Record files of Windows: a stand-in until the real one is written.
+// Record files on Windows handles: the class and the promises of platform/record_file.h,
+// by the system's own calls.
+//
+// The file is opened by its name (CreateFileW), shared for reading, writing and deleting,
+// so that other programs, another run of the game among them, open it too. Only a file
+// on disk that is neither a directory nor marked read-only is opened: the read-only
+// attribute is a file without write permission, left alone. Windows refuses to open
+// such a file for writing by itself; the attribute is looked at too because a Windows
+// program on a POSIX system as root (under Wine) would be let through.
+//
+// New contents are put in place with one WriteFile at offset 0 of the open file, then
+// SetEndOfFile and FlushFileBuffers, under an exclusive byte-range lock (LockFileEx) from
+// the first byte to the last the file could ever have. Windows' locks are mandatory
+// (Wine's are not): while one program holds it, the others' reads and writes of the
+// file fail instead of seeing a table half written. A write of a few hundred bytes goes
+// into the system's cache whole before the program can be stopped, and lies in one
+// disk sector.
+//
+// A missing file is written as a temporary beside it, flushed, and moved to its name
+// with MoveFileExW, which never replaces a file that appeared meanwhile: that one is
+// then opened and rewritten in place like any. Until it is complete the temporary is
+// marked for deletion, so that even a kill leaves nothing of it; a failure removes it.
+//
+// The POSIX edition's rules for symbolic links are not carried over: on Windows a link
+// takes a privilege (or developer mode) to make, and the system's own policy decides
+// which links are followed, so a name is opened through links like any other. A new
+// file is still made only under its own name: a dangling link of that name stands in
+// MoveFileExW's way, and opening it then fails.
+//
+// Error numbers are the C library's (errno.h), as on POSIX, so that the game and its
+// tests read them alike; FailureReason gives the C library's words for them, or our own
+// where it has none.
+
 #include "platform/record_file.h"
-RecordFile::~RecordFile() {}
-void RecordFile::OpenExisting(std::string_view, int) { status_ = 2; }
-void RecordFile::Create(std::string_view, int) { status_ = 2; }
-void RecordFile::LockForUpdate() {}
-void RecordFile::Rewrite() {}
-void RecordFile::ReadRecord(std::span<uint8_t>) {}
-void RecordFile::WriteRecord(std::span<const uint8_t>) {}
-void RecordFile::Close() {}
-int RecordFile::TakeErrorStatus() { int s = status_; status_ = 0; return s; }
-void SetRecordLockPatience(std::chrono::milliseconds) {}
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/backend.h"
+
+namespace {
+
+constexpr DWORD ShareWithOthers = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr std::chrono::milliseconds DefaultLockPatience{2000};
+constexpr std::chrono::milliseconds LockRetryInterval{10};
+// The lock's range: from offset 0, every byte a file can have.
+constexpr DWORD LockedBytesLow = MAXDWORD;
+constexpr DWORD LockedBytesHigh = MAXDWORD;
+// The largest single ReadFile or WriteFile; a table is far smaller.
+constexpr size_t MaximumTransfer = 1u << 30;
+constexpr int TemporaryNameAttempts = 100;
+constexpr const char* LockedReason = "another program kept it locked";
+
+std::chrono::milliseconds LockPatience = DefaultLockPatience;
+unsigned TemporaryCount = 0;  // makes each temporary's name one of its own
+
+// A step that failed: the error number, and words of our own where the C library has
+// none (its words stop at the numbers of the original C runtime).
+struct Failure {
+  int error = 0;
+  std::string reason;
+  explicit operator bool() const { return error != 0; }
+};
+
+// What the system's errors are as error numbers.
+struct ErrorMeaning {
+  DWORD systemError;
+  int error;
+  const char* reason;  // null: the C library's words
+};
+constexpr ErrorMeaning ErrorMeanings[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT, nullptr},
+    {ERROR_PATH_NOT_FOUND, ENOENT, nullptr},
+    {ERROR_INVALID_DRIVE, ENOENT, nullptr},
+    {ERROR_BAD_NETPATH, ENOENT, nullptr},
+    {ERROR_BAD_NET_NAME, ENOENT, nullptr},
+    {ERROR_ACCESS_DENIED, EACCES, nullptr},
+    {ERROR_PRIVILEGE_NOT_HELD, EACCES, nullptr},
+    {ERROR_WRITE_PROTECT, EROFS, nullptr},
+    {ERROR_INVALID_NAME, EINVAL, nullptr},
+    {ERROR_BAD_PATHNAME, EINVAL, nullptr},
+    {ERROR_DIRECTORY, ENOTDIR, nullptr},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, nullptr},
+    {ERROR_TOO_MANY_OPEN_FILES, EMFILE, nullptr},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, nullptr},
+    {ERROR_OUTOFMEMORY, ENOMEM, nullptr},
+    {ERROR_DISK_FULL, ENOSPC, nullptr},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC, nullptr},
+    {ERROR_FILE_TOO_LARGE, EFBIG, nullptr},
+    {ERROR_FILE_EXISTS, EEXIST, nullptr},
+    {ERROR_ALREADY_EXISTS, EEXIST, nullptr},
+    // Another program's lock on the bytes, or its open without sharing the file.
+    {ERROR_LOCK_VIOLATION, EWOULDBLOCK, LockedReason},
+    {ERROR_SHARING_VIOLATION, EWOULDBLOCK, LockedReason},
+};
+
+// The system's own message, for an error that has no number here.
+std::string SystemMessage(DWORD systemError) {
+  char* text = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, systemError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 ? std::string(text, length) : "system error " + std::to_string(systemError);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+Failure SystemFailure(DWORD systemError) {
+  for (const ErrorMeaning& meaning : ErrorMeanings) {
+    if (meaning.systemError == systemError) return {meaning.error, meaning.reason ? meaning.reason : ""};
+  }
+  return {EIO, SystemMessage(systemError)};
+}
+
+Failure LastFailure() { return SystemFailure(GetLastError()); }
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// The class keeps its open file as a descriptor (platform/record_file.h): here one of
+// the C runtime's, made for the file's handle, so that closing it closes the handle.
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// A file this class may read and write: on disk, no directory, no read-only attribute.
+Failure Vet(HANDLE file) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return {EINVAL, {}};  // a device or a pipe
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return LastFailure();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {EISDIR, {}};
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return {EACCES, {}};
+  return {};
+}
+
+// Opens an existing file for reading and writing, as a descriptor in `fd`.
+Failure OpenForUpdate(const std::string& name, int& fd) {
+  fd = -1;
+  const std::wstring wideName = Wide(name);
+  const HANDLE file = CreateFileW(wideName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareWithOthers, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A directory is no file to open at all, and the system says only "access denied".
+    const DWORD attributes = GetFileAttributesW(wideName.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {EISDIR, {}};
+    }
+    return SystemFailure(error);
+  }
+  Failure failure = Vet(file);
+  if (!failure) {
+    fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+    if (fd < 0) failure = {EMFILE, {}};
+  }
+  if (failure) CloseHandle(file);
+  return failure;
+}
+
+// Takes the exclusive lock of `file`, waiting up to LockPatience for another holder.
+Failure LockExclusively(HANDLE file) {
+  const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+  for (;;) {
+    OVERLAPPED start = At(0);
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, LockedBytesLow, LockedBytesHigh,
+                   &start)) {
+      return {};
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return LastFailure();
+    if (std::chrono::steady_clock::now() >= giveUp) return {EWOULDBLOCK, LockedReason};
+    Sleep(static_cast<DWORD>(LockRetryInterval.count()));
+  }
+}
+
+// Closing the handle would release the lock too, but only when the system gets round to
+// it; another program waiting for the lock should not wait on that.
+void Unlock(HANDLE file) {
+  OVERLAPPED start = At(0);
+  UnlockFileEx(file, 0, LockedBytesLow, LockedBytesHigh, &start);
+}
+
+Failure WriteAllAt(HANDLE file, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at = At(done);
+    const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, MaximumTransfer));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, wanted, &written, &at)) return LastFailure();
+    if (written == 0) return {EIO, {}};
+    done += written;
+  }
+  return {};
+}
+
+// Puts `bytes` in place as the whole contents of the open file.
+Failure PutInPlace(HANDLE file, const std::vector<uint8_t>& bytes) {
+  if (Failure failure = WriteAllAt(file, bytes)) return failure;
+  LARGE_INTEGER length{};
+  length.QuadPart = static_cast<LONGLONG>(bytes.size());
+  if (!SetFilePointerEx(file, length, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return LastFailure();
+  if (!FlushFileBuffers(file)) return LastFailure();
+  return {};
+}
+
+// While marked, the file goes when its last handle closes, by a kill too.
+bool MarkForDeletion(HANDLE file, bool marked) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = marked ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// A new file beside `name` that nobody else has open, named in `temporary`.
+HANDLE CreateTemporary(const std::wstring& name, std::wstring& temporary) {
+  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    temporary = name + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++TemporaryCount);
+    const HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  SetLastError(ERROR_CANNOT_MAKE);  // not ERROR_FILE_EXISTS: the name itself is still free
+  return INVALID_HANDLE_VALUE;
+}
+
+// Makes `name`, which did not exist, with `bytes` as its contents, complete before it
+// has its name. EEXIST: something of that name appeared meanwhile; nothing was changed.
+Failure MakeNewFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::wstring wideName = Wide(name);
+  std::wstring temporary;
+  const HANDLE file = CreateTemporary(wideName, temporary);
+  if (file == INVALID_HANDLE_VALUE) return LastFailure();
+  // Where the filesystem cannot mark it, a kill might leave the temporary behind; the
+  // write goes on all the same.
+  const bool marked = MarkForDeletion(file, true);
+  Failure failure = WriteAllAt(file, bytes);
+  if (!failure && !FlushFileBuffers(file)) failure = LastFailure();
+  if (!failure && marked && !MarkForDeletion(file, false)) failure = LastFailure();
+  CloseHandle(file);
+  // Without MOVEFILE_REPLACE_EXISTING, the move never takes the place of another file.
+  if (!failure && !MoveFileExW(temporary.c_str(), wideName.c_str(), MOVEFILE_WRITE_THROUGH)) failure = LastFailure();
+  if (failure) DeleteFileW(temporary.c_str());  // where closing it has not removed it already
+  return failure;
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() { Discard(); }
+
+void RecordFile::OpenExisting(std::string_view name, int recordSize) {
+  Discard();
+  if (recordSize < 1) return Fail(EINVAL);
+  int fd = -1;
+  if (Failure failure = OpenForUpdate(std::string(name), fd)) return Fail(failure.error, failure.reason);
+  fd_ = fd;
+  recordSize_ = recordSize;
+  mode_ = Mode::Reading;
+  name_ = name;
+}
+
+void RecordFile::Create(std::string_view name, int recordSize) {
+  Discard();
+  if (recordSize < 1) return Fail(EINVAL);
+  int fd = -1;
+  const Failure failure = OpenForUpdate(std::string(name), fd);
+  // Only a name with nothing under it at all is made anew.
+  if (failure && failure.error != ENOENT) return Fail(failure.error, failure.reason);
+  fd_ = fd;
+  recordSize_ = recordSize;
+  mode_ = Mode::Writing;
+  name_ = name;
+}
+
+void RecordFile::LockForUpdate() {
+  if (fd_ < 0) return Fail(EBADF);
+  Lock();
+}
+
+void RecordFile::Rewrite() {
+  if (mode_ == Mode::Closed) return Fail(EBADF);
+  mode_ = Mode::Writing;
+  contents_.clear();
+}
+
+void RecordFile::ReadRecord(std::span<uint8_t> record) {
+  if (!Usable(Mode::Reading, record.size())) return;
+  const HANDLE file = HandleOf(fd_);
+  const auto wanted = static_cast<size_t>(recordSize_);
+  size_t got = 0;
+  while (got < wanted) {
+    DWORD count = 0;
+    const auto asked = static_cast<DWORD>(std::min(wanted - got, MaximumTransfer));
+    if (!ReadFile(file, record.data() + got, asked, &count, nullptr)) {
+      const Failure failure = LastFailure();
+      return Fail(failure.error, failure.reason);
+    }
+    if (count == 0) return Fail(ENODATA, "the file ends before the record");
+    got += count;
+  }
+}
+
+void RecordFile::WriteRecord(std::span<const uint8_t> record) {
+  if (!Usable(Mode::Writing, record.size())) return;
+  contents_.insert(contents_.end(), record.begin(), record.begin() + recordSize_);
+}
+
+void RecordFile::Close() {
+  if (mode_ == Mode::Closed) return Fail(EBADF);
+  if (mode_ == Mode::Writing) Commit();
+  Discard();
+}
+
+int RecordFile::TakeErrorStatus() { return std::exchange(status_, 0); }
+
+void RecordFile::Fail(int error, std::string reason) {
+  if (status_ != 0) return;  // the first failure is the one that tells
+  status_ = error;
+  failureReason_ = reason.empty() ? std::strerror(error) : std::move(reason);
+}
+
+bool RecordFile::Usable(Mode wanted, size_t recordBytes) {
+  if (mode_ != wanted) {
+    Fail(EBADF);
+    return false;
+  }
+  if (recordBytes < static_cast<size_t>(recordSize_)) {
+    Fail(EINVAL);
+    return false;
+  }
+  return true;
+}
+
+// A lock once refused is not waited for again while the file stays open: the program
+// would stand still twice as long for nothing.
+bool RecordFile::Lock() {
+  if (locked_) return true;
+  if (lockRefused_) {
+    Fail(EWOULDBLOCK, LockedReason);
+    return false;
+  }
+  if (Failure failure = LockExclusively(HandleOf(fd_))) {
+    lockRefused_ = failure.error == EWOULDBLOCK;
+    Fail(failure.error, failure.reason);
+    return false;
+  }
+  locked_ = true;
+  return true;
+}
+
+void RecordFile::Commit() {
+  if (fd_ < 0) {
+    const Failure made = MakeNewFile(name_, contents_);
+    if (!made) return platform::backend::RecordFileWritten(name_, contents_);
+    if (made.error != EEXIST) return Fail(made.error, made.reason);
+    // Something of that name appeared since Create: it is written like any file.
+    if (Failure failure = OpenForUpdate(name_, fd_)) return Fail(failure.error, failure.reason);
+  }
+  if (!Lock()) return;
+  if (Failure failure = PutInPlace(HandleOf(fd_), contents_)) return Fail(failure.error, failure.reason);
+  platform::backend::RecordFileWritten(name_, contents_);
+}
+
+// Drops whatever is open: contents not yet put in place go, the file stays.
+void RecordFile::Discard() {
+  if (fd_ >= 0) {
+    if (locked_) Unlock(HandleOf(fd_));
+    _close(fd_);  // and with it the handle
+  }
+  fd_ = -1;
+  recordSize_ = 0;
+  mode_ = Mode::Closed;
+  locked_ = false;
+  lockRefused_ = false;
+  contents_.clear();
+  name_.clear();
+}
+
+void SetRecordLockPatience(std::chrono::milliseconds patience) { LockPatience = patience; }

@@ -1,9 +1,16 @@
 #include "tests/support/result_files.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -22,9 +29,13 @@ ScratchDirectory::~ScratchDirectory() {
   std::filesystem::current_path(previous_);
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+#ifdef _WIN32
+  ClearReadOnly(path_);
+#endif
   std::filesystem::remove_all(path_, ignored);
 }
 
+#ifndef _WIN32
 FileSizeLimit::FileSizeLimit(long bytes) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
@@ -41,10 +52,97 @@ FileSizeLimit::~FileSizeLimit() {
   limit.rlim_cur = static_cast<rlim_t>(previous_);
   setrlimit(RLIMIT_FSIZE, &limit);
 }
+#endif
+
+#ifdef _WIN32
+namespace {
+// The lock is taken on one byte far past the end of any table, inside the range the
+// record file locks: the two conflict, and the test may still read the table, which
+// Windows' mandatory locks would refuse on a locked byte.
+constexpr DWORD LockedByteOffsetHigh = 1 << 8;  // 2^40 bytes in
+constexpr DWORD LockedByteCount = 1;
+constexpr unsigned PipeBytes = 64 * 1024;
+
+OVERLAPPED LockedByte() {
+  OVERLAPPED at{};
+  at.OffsetHigh = LockedByteOffsetHigh;
+  return at;
+}
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const FileIdentity& identity) {
+  return out << "volume " << identity.volume << ", index " << identity.index << ", " << identity.links << " links";
+}
+
+FileIdentity IdentityOf(const std::filesystem::path& path) {
+  // No access asked: the identity of a file is read even while others write it.
+  const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return {};
+  return {.volume = info.dwVolumeSerialNumber,
+          .index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          .links = info.nNumberOfLinks};
+}
+
+void ClearReadOnly(const std::filesystem::path& tree) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(tree, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const DWORD attributes = GetFileAttributesW(entry->path().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      SetFileAttributesW(entry->path().c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+  }
+}
+
+HeldLock::HeldLock(const std::filesystem::path& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  file_ = reinterpret_cast<intptr_t>(file);
+  OVERLAPPED at = LockedByte();
+  held_ = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, LockedByteCount, 0, &at) != 0;
+}
+
+void HeldLock::Release() {
+  if (file_ == -1) return;
+  const auto file = reinterpret_cast<HANDLE>(file_);
+  if (held_) {
+    OVERLAPPED at = LockedByte();
+    UnlockFileEx(file, 0, LockedByteCount, 0, &at);
+  }
+  CloseHandle(file);
+  file_ = -1;
+  held_ = false;
+}
+#else
+HeldLock::HeldLock(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  file_ = fd;
+  held_ = flock(fd, LOCK_EX) == 0;
+}
+
+void HeldLock::Release() {
+  if (file_ == -1) return;
+  close(static_cast<int>(file_));  // which releases the lock
+  file_ = -1;
+  held_ = false;
+}
+#endif
 
 StandardErrorCapture::StandardErrorCapture() {
   int ends[2];
+#ifdef _WIN32
+  if (_pipe(ends, PipeBytes, _O_BINARY | _O_NOINHERIT) != 0) return;
+#else
   if (pipe2(ends, O_CLOEXEC) != 0) return;
+#endif
   std::fflush(stderr);
   saved_ = dup(STDERR_FILENO);
   dup2(ends[1], STDERR_FILENO);

@@ -1,7 +1,10 @@
 #pragma once
-// A scratch directory as the current directory, and whole files as bytes.
+// A scratch directory as the current directory, whole files as bytes, and the faults
+// of files that the tests put the game through.
 
+#include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,8 +21,10 @@ class ScratchDirectory {
   std::filesystem::path path_;
 };
 
+#ifndef _WIN32
 // While it lives, no file of this process may grow past `bytes` (RLIMIT_FSIZE): writes
-// beyond it fail with EFBIG, as on a disk that refuses them, root's too.
+// beyond it fail with EFBIG, as on a disk that refuses them, root's too. Windows has no
+// such limit.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(long bytes);
@@ -29,6 +34,23 @@ class FileSizeLimit {
 
  private:
   unsigned long long previous_;  // the limit before
+};
+#endif
+
+// The exclusive lock on a file that another program would hold, as a run of the game
+// does while it saves: taken when made, held until Release or the end of its life.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& path);
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool Held() const { return held_; }
+  void Release();
+
+ private:
+  intptr_t file_ = -1;  // a descriptor, or on Windows a handle
+  bool held_ = false;
 };
 
 // Takes what the program writes on standard error while it lives, through a pipe (a
@@ -46,6 +68,24 @@ class StandardErrorCapture {
   int saved_ = -1;
   int reading_ = -1;
 };
+
+#ifdef _WIN32
+// What tells one file from another on Windows, its volume and file index, and how many
+// names (hard links) it has.
+struct FileIdentity {
+  uint32_t volume = 0;
+  uint64_t index = 0;
+  uint32_t links = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const FileIdentity& identity);
+// The identity of the file at `path`; all zero where it cannot be opened.
+FileIdentity IdentityOf(const std::filesystem::path& path);
+
+// Takes the read-only attribute off everything under `tree`, which Windows would not
+// remove with it.
+void ClearReadOnly(const std::filesystem::path& tree);
+#endif
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

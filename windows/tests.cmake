@@ -1,0 +1,96 @@
+# The headless tests of the Windows edition, cross-built with MinGW-w64 and run under
+# Wine: the unit and scenario tests of tests/CMakeLists.txt's quadron_tests with the
+# Windows record file and the Windows-only cases, the soak test, and the window's key
+# translation. Each binary is one ctest test (listing a binary's tests under Wine costs
+# a start of Wine each), run through CMAKE_CROSSCOMPILING_EMULATOR in a Wine prefix of
+# this build's own, which the test wine.prefix makes first. Where Wine or GoogleTest's
+# sources are missing, the tests say so and are skipped (exit code 77).
+set(QUADRON_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built here for MinGW")
+set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(WINE_TESTS wine.prefix wine.quadron_tests wine.soak_tests wine.key_translation_tests wine.full_disk)
+set(SKIP_CODE 77)
+
+set(missing)
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(missing "Wine (wine64) is not installed")
+elseif(NOT EXISTS ${QUADRON_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  set(missing "GoogleTest's sources are not in ${QUADRON_GOOGLETEST_SOURCE}")
+endif()
+if(missing)
+  foreach(wine_test ${WINE_TESTS})
+    add_test(NAME ${wine_test} COMMAND sh -c "echo \"skipped: \$1\"; exit ${SKIP_CODE}" skip "${missing}")
+    set_tests_properties(${wine_test} PROPERTIES SKIP_RETURN_CODE ${SKIP_CODE})
+  endforeach()
+  return()
+endif()
+
+# GoogleTest and GoogleMock, static, for MinGW; without this project's warnings, which
+# are not written for its code.
+set(BUILD_GMOCK ON)
+set(INSTALL_GTEST OFF)
+set(BUILD_SHARED_LIBS OFF)
+get_directory_property(project_options COMPILE_OPTIONS)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+add_subdirectory(${QUADRON_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${project_options}")
+
+# The headless backend on the shared platform code with the Windows record file. No
+# PNGs: libpng is not there for MinGW, and only the tools the tests do not build save any.
+add_library(platform_windows_headless STATIC
+  platform/headless/headless_backend.cpp
+  $<TARGET_OBJECTS:platform_windows_core>)
+target_include_directories(platform_windows_headless PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_library(windows_test_support STATIC
+  tests/support/game_reset.cpp
+  tests/support/result_files.cpp
+  tests/support/game_fixture.cpp
+  tests/support/surface_region.cpp)
+target_link_libraries(windows_test_support PUBLIC quadron_game platform_windows_headless GTest::gtest)
+
+set(unit_tests catalogue cell_renderer clock_keyboard drawing line_clearing main_loop placement
+  record_file result_file result_screen status_displays status_name stroked_text title_screen whole_game
+  windows_record_file)
+list(TRANSFORM unit_tests PREPEND tests/)
+list(TRANSFORM unit_tests APPEND _test.cpp)
+add_executable(quadron_tests ${unit_tests})
+target_link_libraries(quadron_tests PRIVATE windows_test_support quadron_game platform_windows_headless
+  GTest::gtest_main GTest::gmock)
+# At -O3 (the Release build of make windows) GCC 12 sees an overlap in adding strings
+# ("A" + text + "B") that cannot happen: a known false alarm of that compiler.
+target_compile_options(quadron_tests PRIVATE -Wno-restrict)
+
+add_executable(soak_tests tests/soak_test.cpp)
+target_link_libraries(soak_tests PRIVATE windows_test_support GTest::gtest_main)
+
+add_executable(key_translation_tests tests/windows_key_translation_test.cpp platform/windows/windows_keys.cpp)
+target_link_libraries(key_translation_tests PRIVATE platform_windows_headless GTest::gtest_main)
+
+# Wine quietly, in the build's own prefix, without offering to install its .NET and
+# HTML engines into it, and away from any display: nothing here opens a window.
+set(WINE_ENVIRONMENT "WINEPREFIX=${WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+set(WINE_ENVIRONMENT_CHANGES "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
+add_test(NAME wine.prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
+set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+
+# The full disk's cases need a disk of their own: wine.full_disk runs them.
+add_test(NAME wine.quadron_tests COMMAND quadron_tests --gtest_filter=-WindowsFullDisk.*)
+add_test(NAME wine.soak_tests COMMAND soak_tests)
+add_test(NAME wine.key_translation_tests COMMAND key_translation_tests)
+set_tests_properties(wine.quadron_tests PROPERTIES TIMEOUT 300)
+set_tests_properties(wine.soak_tests PROPERTIES TIMEOUT 600)
+set_tests_properties(wine.key_translation_tests PROPERTIES TIMEOUT 120)
+
+# A full disk under Wine: a small tmpfs of its own, so root and a mount that is allowed;
+# skipped otherwise.
+add_test(NAME wine.full_disk
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/full_disk.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:quadron_tests>)
+set_tests_properties(wine.full_disk PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE ${SKIP_CODE})
+
+set_tests_properties(${WINE_TESTS} PROPERTIES
+  ENVIRONMENT "${WINE_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "${WINE_ENVIRONMENT_CHANGES}")
+# The soak test short, whatever `make soak` asks of the native one: its default count.
+set_tests_properties(wine.soak_tests PROPERTIES
+  ENVIRONMENT_MODIFICATION "${WINE_ENVIRONMENT_CHANGES};QUADRON_SOAK_KEYS=unset:")
+list(REMOVE_ITEM WINE_TESTS wine.prefix)
+set_tests_properties(${WINE_TESTS} PROPERTIES FIXTURES_REQUIRED wine_prefix)
