@@ -73,7 +73,7 @@ int ScaleForDisplay() {
 
 // The window goes at once; the program finds Esc at every key read from then on.
 void CloseWindow() {
-  if (Screen.window && !x_connection::Lost()) SDL_DestroyWindow(Screen.window);
+  if (Screen.window) x_connection::Guarded([] { SDL_DestroyWindow(Screen.window); });
   Screen.window = nullptr;
   platform::RequestClose();
 }
@@ -112,6 +112,8 @@ void SwitchFullScreen() {
   }
   platform::SurfaceNeedsShowing();
 }
+
+void SwitchFullScreen() { x_connection::Guarded(SwitchFullScreenNow); }
 
 std::optional<AltKey> PendingAltKey;
 
@@ -271,10 +273,11 @@ void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*c
 // A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {
   measurement::Ending();
-  if (x_connection::Lost()) std::exit(1);
-  game_controller::Stop();
-  SDL_Quit();
-  std::exit(exitCode);
+  x_connection::Guarded([] {
+    game_controller::Stop();
+    SDL_Quit();
+  });
+  std::exit(x_connection::Lost() ? 1 : exitCode);
 }
 
 }  // namespace platform::backend

@@ -8,6 +8,7 @@
 #include <X11/Xproto.h>
 #include <poll.h>
 
+#include <csetjmp>
 #include <cstdio>
 
 namespace {
@@ -16,6 +17,7 @@ XErrorHandler PreviousHandler = nullptr;
 bool HandlerInstalled = false;
 Display* Watched = nullptr;
 bool LostDisplay = false;
+std::jmp_buf* Escape = nullptr;  // of the innermost Guarded call running
 
 int PassOverVanishedWindow(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
@@ -33,7 +35,12 @@ int TellLoss(Display* display) {
 }
 
 // Called next, for the watched connection only; returning keeps the program running.
-void GoOnWithoutTheDisplay(Display* /*display*/, void* /*data*/) { LostDisplay = true; }
+// Inside a guarded call it returns to where the call was made instead: the library would
+// wait there for ever for an answer that cannot come.
+void GoOnWithoutTheDisplay(Display* /*display*/, void* /*data*/) {
+  LostDisplay = true;
+  if (Escape != nullptr) std::longjmp(*Escape, 1);
+}
 
 }  // namespace
 
@@ -58,6 +65,17 @@ bool Watch(SDL_Window* window) {
 }
 
 bool Lost() { return LostDisplay; }
+
+void Guarded(void (*call)()) {
+  if (LostDisplay) return;
+  std::jmp_buf here;
+  std::jmp_buf* const outer = Escape;
+  if (setjmp(here) == 0) {
+    Escape = &here;
+    call();
+  }
+  Escape = outer;
+}
 
 bool Wait(int milliseconds) {
   if (Watched == nullptr) return false;

@@ -13,7 +13,9 @@
 // so that a game in progress is recorded first; it then ends with exit code 1.
 //
 // The program waits on the connection itself, rather than in the library's event wait,
-// which after a loss would spin for ever.
+// which after a loss would spin for ever; so would the library's calls that wait for
+// the display's answer (destroying the window, full screen): they are made through
+// Guarded, which leaves them at once when the display goes away meanwhile.
 
 #include <SDL.h>
 
@@ -26,6 +28,9 @@ void PassOverEventsToVanishedWindows();
 bool Watch(SDL_Window* window);
 // The display went away.
 bool Lost();
+// Makes the library calls of `call`, unless the display is lost; when it goes away
+// while they run, they are left where they stand (no C++ object may live in between).
+void Guarded(void (*call)());
 // Waits up to `milliseconds` (-1: for as long as it takes) until the connection has
 // something to read, or a signal comes. False, having waited for nothing, where no
 // connection is watched.

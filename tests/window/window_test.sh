@@ -3,7 +3,7 @@
 #   window_test.sh CASE
 # CASE: title | no-display | fresh-well | results | x-errors | alt-keys | full-screen-wm |
 #       full-screen-no-wm | scaled-2 | scaled-3 | close-HOW-PHASE | display-lost |
-#       streams-STREAMS
+#       display-lost-closing | streams-STREAMS
 #   HOW: term | int | hup | window (SIGTERM, SIGINT, SIGHUP, or the window's close request)
 #   PHASE: title | name | game | results
 #   STREAMS: no-stderr | no-stdout-stderr | stderr-unread (closed, closed, or a pipe
@@ -283,13 +283,15 @@ case "$case_name" in
       [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
     fi
     ;;
-  display-lost)
+  display-lost | display-lost-closing)
     # The X server goes away during a game: the game is recorded, the loss told in one
-    # line, and the program ends with 1.
+    # line, and the program ends with 1. Also when it goes just as the program is told
+    # to close, and the window is being destroyed while the connection breaks.
     start_x
     start_game
     start_first_game
     hard_drop
+    [ "$case_name" = display-lost-closing ] && kill -TERM "$gpid"
     kill "$xpid"
     expect_exit 10 1
     xpid=""
