@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What make install puts in place under the prefix, and so what the Debian package
 # holds under /usr: the program and its launcher, the desktop entry, the icons, the
 # manual page and the AppStream metainfo. Every install rule of the project is in this
@@ -17,38 +18,6 @@ set(QUADRON_SCREENSHOT_URL "" CACHE STRING
   "The web address of the published screenshot, for the AppStream metainfo")
 set(QUADRON_APPSTREAM_ID invalid.quadron.Quadron)
 
-# The version and the date of the release: the newest entry of debian/changelog, for
-# the manual page and the metainfo.
-block(PROPAGATE QUADRON_VERSION QUADRON_RELEASE_DATE)
-set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-file(STRINGS ${changelog} changelog_lines)
-set(QUADRON_VERSION "")
-set(QUADRON_RELEASE_DATE "")
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-foreach(line IN LISTS changelog_lines)
-  if(NOT QUADRON_VERSION AND line MATCHES "^quadron \\(([^)]+)\\)")
-    set(QUADRON_VERSION ${CMAKE_MATCH_1})
-  elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    set(day ${CMAKE_MATCH_1})
-    set(year ${CMAKE_MATCH_3})
-    list(FIND months ${CMAKE_MATCH_2} month)
-    math(EXPR month "${month} + 1")
-    string(LENGTH "${day}" day_digits)
-    if(day_digits EQUAL 1)
-      set(day 0${day})
-    endif()
-    if(month LESS 10)
-      set(month 0${month})
-    endif()
-    set(QUADRON_RELEASE_DATE ${year}-${month}-${day})
-    break()
-  endif()
-endforeach()
-if(NOT QUADRON_VERSION OR NOT QUADRON_RELEASE_DATE)
-  message(FATAL_ERROR "No version and date in the first entry of ${changelog}")
-endif()
-endblock()
 
 # --- The screenshot, drawn on the headless backend: a game under way ---
 set(QUADRON_SCREENSHOT ${CMAKE_BINARY_DIR}/packaging/quadron-screenshot.png)
@@ -117,6 +86,7 @@ set(install_dirs ${QUADRON_INSTALL_GAMESDIR} ${applications_dir} ${metainfo_dir}
 foreach(size ${ICON_SIZES})
   list(APPEND install_dirs ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+list(APPEND install_dirs ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 
 install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/install_steps.cmake\")
 quadron_manifest_begin(\"${install_dirs}\")")
@@ -132,6 +102,7 @@ foreach(size ${ICON_SIZES})
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
     RENAME quadron.png)
 endforeach()
+install(FILES ${ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 install(FILES ${QUADRON_MANUAL} ${CMAKE_CURRENT_LIST_DIR}/quadron-launcher.6 DESTINATION ${man6_dir})
 install(FILES ${QUADRON_METAINFO} DESTINATION ${metainfo_dir})
 

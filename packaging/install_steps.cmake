@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The steps of an install that CMake's own rules do not take, run from the install
 # script (cmake_install.cmake) that packaging/install.cmake writes. They are macros:
 # file(INSTALL) adds to CMAKE_INSTALL_MANIFEST_FILES of the scope it runs in, which has

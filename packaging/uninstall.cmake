@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make uninstall: removes what make install put under DESTDIR and a prefix, by the copy
 # of the install's manifest kept there (install_steps.cmake): the files it names, the
 # copy among them, then the directories the installs made, deepest first and each only

@@ -1,11 +1,27 @@
+# SPDX-License-Identifier: MIT
 # What make install puts in place, checked by the validators of each kind of file and
 # installed into scratch directories from this build; the launcher started as the
 # desktop starts it; the Debian package. A case whose tools are missing is skipped.
 set(install_test ${CMAKE_CURRENT_SOURCE_DIR}/install/install_test.sh)
 set(install_test_environment
-  "QUADRON_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUADRON_BUILD_DIR=${CMAKE_BINARY_DIR};QUADRON_SNAPSHOT=$<TARGET_FILE:headless_snapshot>")
+  "QUADRON_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUADRON_BUILD_DIR=${CMAKE_BINARY_DIR};QUADRON_SNAPSHOT=$<TARGET_FILE:headless_snapshot>"
+  "QUADRON_VERSION=${PROJECT_VERSION};QUADRON_RELEASE_DATE=${QUADRON_RELEASE_DATE}")
 
-set(install_cases desktop-entry metainfo manual install-uninstall launcher-refuses)
+# The version and date of the release in the manual page and the metainfo, and
+# debian/changelog following them: no install, so the package build runs it too.
+add_test(NAME install.version COMMAND ${install_test} version)
+set_tests_properties(install.version PROPERTIES
+  TIMEOUT 60 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
+
+# The rest install into scratch directories, start the launcher, play as other users
+# (as root) and build the package: the package build leaves them out.
+option(QUADRON_INSTALL_TESTS
+  "Test what make install and the Debian package put in place (installs into scratch directories, builds the package)" ON)
+if(NOT QUADRON_INSTALL_TESTS)
+  return()
+endif()
+
+set(install_cases desktop-entry metainfo manual install-uninstall launcher-refuses shared-table)
 # The real program in a window under a private X server.
 if(QUADRON_WINDOW_TESTS)
   list(APPEND install_cases launcher)
@@ -18,11 +34,19 @@ endforeach()
 
 # The package is built from the source tree into build-deb/, and make install, make
 # clean and make uninstall run in a copy of the tree with a build of its own, whatever
-# build runs the tests: once each, from the normal build.
+# build runs the tests: once each, from the normal build. The package's own test
+# (debian/tests/play, as autopkgtest runs it) then plays the package that install.deb
+# built, in a window.
 if(NOT QUADRON_SANITIZE AND NOT QUADRON_FUZZ)
   add_test(NAME install.deb COMMAND ${install_test} deb)
   add_test(NAME install.clean-uninstall COMMAND ${install_test} clean-uninstall)
   set_tests_properties(install.deb install.clean-uninstall PROPERTIES
-    TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
-  set_tests_properties(install.deb PROPERTIES RESOURCE_LOCK build-deb)
+    TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
+  set_tests_properties(install.deb PROPERTIES RESOURCE_LOCK build-deb FIXTURES_SETUP quadron-deb)
+  if(QUADRON_WINDOW_TESTS)
+    add_test(NAME install.deb-play COMMAND ${install_test} deb-play)
+    set_tests_properties(install.deb-play PROPERTIES
+      TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}"
+      RESOURCE_LOCK build-deb FIXTURES_REQUIRED quadron-deb)
+  endif()
 endif()

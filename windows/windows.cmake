@@ -28,10 +28,10 @@ target_include_directories(platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(quadron_game STATIC ${GAME_SOURCES})
 target_include_directories(quadron_game PUBLIC ${CMAKE_SOURCE_DIR})
 
-# The icon at 16, 32, 48 and 256 px, from the pictures the native build drew.
+# The icon at 16, 24, 32, 48 and 256 px, from the pictures the native build drew.
 find_program(CONVERT convert REQUIRED)
 set(QUADRON_ICO ${CMAKE_BINARY_DIR}/quadron.ico)
-set(ICO_SIZES 16 32 48 256)
+set(ICO_SIZES 16 24 32 48 256)
 set(ICO_INPUTS)
 foreach(size ${ICO_SIZES})
   list(APPEND ICO_INPUTS ${QUADRON_ICON_DIR}/quadron-${size}.png)

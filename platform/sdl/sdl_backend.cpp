@@ -19,6 +19,7 @@
 #include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/x_connection.h"
 #include "platform/sdl/x_window_manager.h"
 
@@ -207,6 +208,7 @@ bool OpenScreen(std::string& reason) {
     CloseWindow();
     return false;
   }
+  window_icon::Set(Screen.window, scale);
   x_connection::Watch(Screen.window);
   SDL_StartTextInput();
   platform::SurfaceNeedsShowing();

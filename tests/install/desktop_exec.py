@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Prints the command line of a desktop entry's Exec, one word a line, as a desktop
 launches it: first the escapes of a string value, then the quoting of Exec (within
 double quotes a backslash makes the next " ` $ or backslash a character of the word).

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What make install puts in place, the launcher, and the Debian package.
 #   install_test.sh CASE
-# CASE: desktop-entry | metainfo | manual | install-uninstall | clean-uninstall |
-#       launcher | launcher-refuses | deb
+# CASE: version | desktop-entry | metainfo | manual | install-uninstall |
+#       clean-uninstall | launcher | launcher-refuses | shared-table | deb | deb-play
 # QUADRON_SOURCE_DIR names the source tree, QUADRON_BUILD_DIR the build installed from
-# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher only).
+# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher and
+# shared-table), QUADRON_VERSION and QUADRON_RELEASE_DATE the release the build is of
+# (PROJECT_VERSION and the date in packaging/install.cmake).
 # A case whose tools are missing is skipped (exit code 77).
 set -u
 case_name=${1:?case}
@@ -32,11 +35,13 @@ installed_files=(
   games/quadron-launcher
   share/applications/quadron.desktop
   share/icons/hicolor/16x16/apps/quadron.png
+  share/icons/hicolor/24x24/apps/quadron.png
   share/icons/hicolor/32x32/apps/quadron.png
   share/icons/hicolor/48x48/apps/quadron.png
   share/icons/hicolor/64x64/apps/quadron.png
   share/icons/hicolor/128x128/apps/quadron.png
   share/icons/hicolor/256x256/apps/quadron.png
+  share/icons/hicolor/scalable/apps/quadron.svg
   share/man/man6/quadron.6
   share/man/man6/quadron-launcher.6
   share/metainfo/invalid.quadron.Quadron.metainfo.xml
@@ -66,6 +71,41 @@ exec_words() {
 }
 
 source "$(dirname "$0")/../support/x_server.sh" || exit 1
+source "$(dirname "$0")/../faults/result_table.sh" || exit 1
+
+# The other players of the cases that play as other users: numeric ids that need not
+# exist, so nothing is added to the system; as root, through setpriv.
+member1=64001 member2=64002 outsider=64003 group=64000
+
+# as_user UID GID GROUPS COMMAND...: COMMAND as that user, with those supplementary
+# groups (comma-separated, or - for none).
+as_user() {
+  local uid=$1 gid=$2 groups=$3
+  shift 3
+  if [ "$groups" = - ]; then
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$@"
+  else
+    setpriv --reuid="$uid" --regid="$gid" --groups="$groups" -- "$@"
+  fi
+}
+
+# Whether this test can play as other users: root, setpriv, and a $work they reach
+# (opened up to them here).
+can_be_others() {
+  [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1 &&
+    chmod 0755 "$work" && as_user $member1 $member1 - test -x "$work" 2>/dev/null
+}
+
+# A stand-in notify-send in directory $1 that records the arguments of each call in
+# $1/notified, one a line, each call ended by a line "--end--"; anyone may run it.
+notify_stub() {
+  mkdir -p "$1" && chmod 0777 "$1"
+  cat >"$1/notify-send" <<'STUB'
+#!/bin/sh
+{ printf '%s\n' "$@"; echo --end--; } >>"${0%/*}/notified"
+STUB
+  chmod 0755 "$1/notify-send"
+}
 
 # The result table's blue band.
 shows_table() {
@@ -116,6 +156,33 @@ has_table() { [ "$(stat -c %s "$1" 2>/dev/null)" = 189 ]; }
 mode_of() { stat -c %a "$1"; }
 
 case "$case_name" in
+  version)
+    # The release's version and date, PROJECT_VERSION and QUADRON_RELEASE_DATE, are
+    # what the manual page and the metainfo say; debian/changelog follows them: its
+    # newest entry packages that version (1.0.0, or a later build of it: 1.0.0+1, or
+    # 1.0.0-2 were the package not a native one; with or without an epoch), and is not
+    # older than the release.
+    need dpkg-parsechangelog
+    version=${QUADRON_VERSION:?} date=${QUADRON_RELEASE_DATE:?}
+    [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] && [ "$(date -u -d "$date" +%F 2>/dev/null)" = "$date" ] ||
+      fail "the release date '$date' is not a date"
+    changelog="$src/debian/changelog"
+    [ "$(dpkg-parsechangelog -l "$changelog" -S Source)" = quadron ] || fail "the changelog is not quadron's"
+    packaged=$(dpkg-parsechangelog -l "$changelog" -S Version)
+    upstream=${packaged#*:}
+    case $upstream in *-*) upstream=${upstream%-*} ;; esac
+    case $upstream in
+      "$version" | "$version"+*) ;;
+      *) fail "debian/changelog's newest entry is $packaged, a package of $upstream, not of $version (PROJECT_VERSION)" ;;
+    esac
+    [ "$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" -ge "$(date -u -d "$date" +%s)" ] ||
+      fail "debian/changelog's newest entry ($(dpkg-parsechangelog -l "$changelog" -S Date)) is older than the release, $date"
+    metainfo="$bin/packaging/invalid.quadron.Quadron.metainfo.xml"
+    [ "$(grep -c '<release ' "$metainfo")" -eq 1 ] && grep -q "<release version=\"$version\" date=\"$date\"/>" "$metainfo" ||
+      fail "the metainfo's release: $(grep '<release ' "$metainfo")"
+    [ "$(grep -m 1 '^\.TH ' "$bin/packaging/quadron.6")" = ".TH QUADRON 6 $date \"QUADRON $version\" \"Games\"" ] ||
+      fail "the manual page's header: $(grep -m 1 '^\.TH ' "$bin/packaging/quadron.6")"
+    ;;
   desktop-entry)
     # Installed under a prefix that needs quoting on the Exec line: the entry is
     # valid, and its Exec starts the installed launcher.
@@ -130,6 +197,12 @@ case "$case_name" in
     grep -qx 'Type=Application' "$entry" || fail "not an application"
     grep -qx 'Terminal=false' "$entry" || fail "Terminal is not false"
     grep -qx 'Categories=Game;BlocksGame;' "$entry" || fail "categories: $(grep '^Categories=' "$entry")"
+    # What a menu shows and searches, in German and French too.
+    for key in Name GenericName Comment Keywords; do
+      for lang in de fr; do
+        grep -q "^$key\[$lang\]=." "$entry" || fail "no ${key}[$lang]"
+      done
+    done
     icon=$(sed -n 's/^Icon=//p' "$entry")
     [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "no icon named $icon in the hicolor theme"
     # The launcher names the program under this prefix too.
@@ -138,23 +211,34 @@ case "$case_name" in
     ;;
   metainfo)
     need appstreamcli identify convert
-    # The validator's errors fail the test; its warnings and hints are shown.
+    # The validator, pedantic, finds nothing but the two notes on the id that it
+    # cannot help making: .invalid is a top-level domain it does not know, and the id
+    # has a capital.
     validate() {
-      appstreamcli validate --no-net "$1" >"$work/validate.log" 2>&1
+      appstreamcli validate --pedantic --no-net "$1" >"$work/validate.log" 2>&1
       local code=$?
       cat "$work/validate.log"
-      grep -q '^E: ' "$work/validate.log" && fail "appstreamcli found errors in $1"
-      [ "$code" -eq 0 ] || [ "$code" -eq 3 ] || fail "appstreamcli ended with code $code"
+      [ "$code" -eq 0 ] || fail "appstreamcli ended with code $code"
+      grep -E '^[EWIP]: ' "$work/validate.log" |
+        grep -vE '^I: invalid\.quadron\.Quadron:[0-9]+: cid-maybe-not-rdns invalid\.quadron\.Quadron$' |
+        grep -vE '^P: invalid\.quadron\.Quadron:[0-9]+: cid-contains-uppercase-letter invalid\.quadron\.Quadron$' |
+        grep . && fail "appstreamcli found fault with $1"
+      return 0
     }
     install_into "$work/root" /usr
     metainfo="$work/root/usr/share/metainfo/invalid.quadron.Quadron.metainfo.xml"
     validate "$metainfo"
     grep -q '<id>invalid.quadron.Quadron</id>' "$metainfo" || fail "the id is not the file's name"
     grep -q '<launchable type="desktop-id">quadron.desktop</launchable>' "$metainfo" || fail "no launchable quadron.desktop"
-    version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version 2>/dev/null) ||
-      version=$(sed -n '1s/^quadron (\([^)]*\)).*/\1/p' "$src/debian/changelog")
-    grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"/>" "$metainfo" ||
-      fail "no release $version with a date"
+    grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "the licence is not MIT: $(grep project_license "$metainfo")"
+    # The project has no web page: no url is made up.
+    grep -q '<url' "$metainfo" && fail "a url: $(grep '<url' "$metainfo")"
+    # The summary and each paragraph of the description in German and French too.
+    paragraphs=$(grep -c '<p>' "$metainfo")
+    for lang in de fr; do
+      [ "$(grep -c "<summary xml:lang=\"$lang\">" "$metainfo")" -eq 1 ] || fail "no summary in $lang"
+      [ "$(grep -c "<p xml:lang=\"$lang\">" "$metainfo")" -eq "$paragraphs" ] || fail "not every paragraph in $lang"
+    done
     grep -q '<screenshots>' "$metainfo" && fail "a screenshot without a web address to name it by"
     # The build's screenshot, and a metainfo that names it where it is published: a
     # configuration of its own, with an address that needs escaping in XML.
@@ -187,19 +271,41 @@ case "$case_name" in
     while IFS= read -r key; do
       grep -qF -- "$key" "$work/page.txt" || fail "the page does not name the key \"$key\""
     done <<<"$keys"
-    for section in KEYS RESULTS FILES ENVIRONMENT "EXIT STATUS"; do
+    for section in NAME KEYS RESULTS "A TABLE FOR ALL PLAYERS" FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO" AUTHORS BUGS; do
       grep -q "^\.SH \"\?$section\"\?$" "$page" || fail "no section $section"
     done
-    grep -qF 'rcrdlsta' "$work/page.txt" || fail "the page does not name the result file"
-    grep -qF '$XDG_DATA_HOME/quadron/rcrdlsta' "$work/page.txt" || fail "the page does not say where the launcher keeps the table"
+    # What whatis shows is the NAME line as the page shows it, nothing of it lost.
+    if command -v lexgrog >/dev/null 2>&1; then
+      name_line=$(mandoc -T utf8 "$page" | col -bx | sed -n '/^NAME/,/^[A-Z]/p' | sed '1d;$d' | tr -s '[:space:]' ' ' |
+        sed 's/^ //; s/ $//')
+      description=${name_line#* - }
+      for name in quadron quadron-launcher; do
+        grep -qxF "$page: \"$name - $description\"" <(lexgrog "$page") ||
+          fail "whatis shows $(lexgrog "$page" | grep -F "\"$name - "), not \"$name - $description\""
+      done
+      [[ $description == *"640 x 480"* ]] || fail "the NAME line does not give the screen: $description"
+    fi
+    # The result files: the current directory's, the menu's (the launcher's default),
+    # the shared one; and what the launcher reads.
+    for text in rcrdlsta '~/.local/share/quadron/rcrdlsta' '$XDG_DATA_HOME/quadron/rcrdlsta' \
+        /var/games/quadron/rcrdlsta QUADRON_TABLE_DIR notify-send; do
+      grep -qF -- "$text" "$work/page.txt" || fail "the page does not name $text"
+    done
+    sed -n '/^\.SH FILES/,/^\.SH /p' "$page" | grep -qF '~/.local/share/quadron/rcrdlsta' ||
+      fail "FILES does not name the table of a game started from the menu"
+    # Bugs go to the package's maintainer address.
+    maintainer=$(sed -n 's/^Maintainer: .*<\(.*\)>$/\1/p' "$src/debian/control")
+    [ -n "$maintainer" ] && sed -n '/^\.SH BUGS/,$p' "$page" | grep -qF "$maintainer" ||
+      fail "BUGS does not give the address $maintainer"
     # quadron-launcher's page is quadron's.
     [ "$(cat "$src/packaging/quadron-launcher.6")" = ".so man6/quadron.6" ] || fail "quadron-launcher.6 is not a link to quadron.6"
     ;;
   install-uninstall)
     # make install and make uninstall into a scratch DESTDIR that already holds
     # things of others: an empty games directory, another entry and another icon.
-    need make
+    need make strip readelf
     root="$work/root"
+    build_program=$(sha256sum <"$bin/quadron")
     mkdir -p "$root/usr/local/games" "$root/usr/local/share/applications" "$root/usr/local/share/icons/hicolor/48x48/apps"
     echo other >"$root/usr/local/share/applications/other.desktop"
     echo other >"$root/usr/local/share/icons/hicolor/48x48/apps/other.png"
@@ -229,9 +335,15 @@ case "$case_name" in
     for f in "${installed_files[@]}" "$manifest_copy"; do
       case $f in games/*) ;; *) [ "$(mode_of "$root/usr/local/$f")" = 644 ] || fail "$f has mode $(mode_of "$root/usr/local/$f")" ;; esac
     done
-    cmp -s "$root/usr/local/games/quadron" "$bin/quadron" || fail "the program installed is not the build's"
+    # The program installed is the build's, stripped; the build keeps its own, with
+    # the symbols and the debugging information a developer needs.
+    strip -o "$work/stripped" "$bin/quadron" || fail "strip failed"
+    cmp -s "$root/usr/local/games/quadron" "$work/stripped" || fail "the program installed is not the build's, stripped"
+    readelf -S "$root/usr/local/games/quadron" | grep -qE '\.(symtab|debug_info) ' && fail "the program installed is not stripped"
+    [ "$(sha256sum <"$bin/quadron")" = "$build_program" ] || fail "make install changed the build's program"
+    readelf -S "$bin/quadron" | grep -q '\.debug_info ' || fail "the build's program has no debugging information"
     if command -v identify >/dev/null 2>&1; then
-      for size in 16 32 48 64 128 256; do
+      for size in 16 24 32 48 64 128 256; do
         icon="$root/usr/local/share/icons/hicolor/${size}x${size}/apps/quadron.png"
         [ "$(identify -format %wx%h "$icon")" = "${size}x${size}" ] || fail "the ${size} px icon is $(identify -format %wx%h "$icon")"
       done
@@ -288,6 +400,9 @@ case "$case_name" in
     exec_words "$prefix/share/applications/quadron.desktop" >"$work/exec"
     mkdir "$work/shot" && (cd "$work/shot" && "$snapshot" "$work/title.png" 0.5 >/dev/null) || fail "headless snapshot failed"
     mkdir -p "$work/start" "$work/home"
+    # A desktop notification would only tell of a failure; none is shown for real.
+    notify_stub "$work/stub"
+    export PATH="$work/stub:$PATH"
     # XDG_DATA_HOME made by the launcher, with characters a shell would act on.
     data="$work/da ta/\$(touch pwned) *"
     start_from "$work/start" HOME="$work/home" XDG_DATA_HOME="$data"
@@ -312,48 +427,192 @@ case "$case_name" in
     [ -z "$(ls -A "$work/start")" ] || fail "a relative XDG_DATA_HOME was used: $(ls -A "$work/start")"
     [ "$(mode_of "$work/home2/.local/share/quadron")" = 755 ] || fail "the launcher changed the mode of the directory there"
     cmp -s "$work/table" "$work/home2/.local/share/quadron/rcrdlsta" || fail "the table there was changed"
+    [ -e "$work/stub/notified" ] && fail "a notification for a game that started: $(cat "$work/stub/notified")"
     ;;
   launcher-refuses)
-    # Where no directory can be had, the launcher says why and does not start the
-    # game; without a display, a game started would say so itself.
+    # Where the table could not be saved, the launcher does not start the game: it says
+    # why on standard error and in a desktop notification (a stand-in notify-send that
+    # records what it is given), and ends with 1. Without a display, a game started
+    # would say so itself.
     prefix="$work/prefix"
     install_into "" "$prefix"
     launcher="$prefix/games/quadron-launcher"
-    mkdir "$work/start"
-    run() { (cd "$work/start" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$launcher") >"$work/stdout" 2>"$work/stderr"; }
-    not_started() {
-      grep -q 'graphics not initialized' "$work/stderr" && fail "$1: the game was started"
-      grep -q "^quadron-launcher: .*QUADRON was not started" "$work/stderr" || fail "$1: no word from the launcher"
+    notify_stub "$work/stub"
+    mkdir -m 0777 "$work/start"
+    echo file >"$work/file"
+    # The cases of permissions are played by another user as root (who may write
+    # anything), and by this one otherwise; $player owns what such a case makes.
+    if [ "$(id -u)" -ne 0 ]; then
+      player=(env) player_id=$(id -u)
+    elif can_be_others; then
+      player=(setpriv --reuid=$member1 --regid=$member1 --clear-groups --) player_id=$member1
+    else
+      player=() player_id=""
+    fi
+    # The player's home with a result directory that cannot be written, one with a
+    # table that cannot be written, and a shared directory that cannot be entered.
+    for h in ro-dir ro-table; do mkdir -p "$work/$h/.local/share/quadron"; done
+    : >"$work/ro-table/.local/share/quadron/rcrdlsta"
+    mkdir -m 0700 "$work/closed"
+    if [ -n "$player_id" ]; then
+      chown -R "$player_id" "$work/ro-dir" "$work/ro-table" "$work/closed" 2>/dev/null || true
+    fi
+    chmod 0555 "$work/ro-dir/.local/share/quadron"
+    chmod 0444 "$work/ro-table/.local/share/quadron/rcrdlsta"
+    chmod 0000 "$work/closed"
+
+    # run USER ENV...: the launcher from $work/start, as USER (self or player), with
+    # the environment changed by ENV (-u NAME..., then NAME=VALUE...), without a display.
+    run() {
+      local who=$1
+      shift
+      local -a as=()
+      [ "$who" = player ] && as=("${player[@]}")
+      rm -f "$work/stub/notified"
+      (cd "$work/start" && exec "${as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u QUADRON_TABLE_DIR \
+        "$@" PATH="$work/stub:$PATH" "$launcher") >"$work/stdout" 2>"$work/stderr"
+    }
+    # Each case: who plays | the environment | what the launcher's reason says.
+    refusals=(
+      "self|HOME=$work/home XDG_DATA_HOME=$work/file/data|cannot make $work/file/data/quadron"
+      "self|-u HOME -u XDG_DATA_HOME|HOME is not an absolute path"
+      "self|HOME=home XDG_DATA_HOME=data|HOME is not an absolute path"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=shared|QUADRON_TABLE_DIR (shared) is not an absolute path"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/nowhere|$work/nowhere (QUADRON_TABLE_DIR) does not exist"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/file|$work/file (QUADRON_TABLE_DIR) is not a directory"
+      "player|-u XDG_DATA_HOME HOME=$work/ro-dir|no result table can be made in $work/ro-dir/.local/share/quadron"
+      "player|-u XDG_DATA_HOME HOME=$work/ro-table|the result table $work/ro-table/.local/share/quadron/rcrdlsta cannot be written"
+      "player|HOME=$work/home QUADRON_TABLE_DIR=$work/closed|cannot enter $work/closed"
+    )
+    for refusal in "${refusals[@]}"; do
+      IFS='|' read -r who environment reason <<<"$refusal"
+      what="$environment"
+      if [ "$who" = player ] && [ -z "$player_id" ]; then
+        echo "not checked, as root cannot play as another user here: $what"
+        continue
+      fi
+      read -r -a words <<<"$environment"
+      run "$who" "${words[@]}"
+      code=$?
+      [ "$code" -eq 1 ] || fail "$what: exit code $code, expected 1"
+      grep -q 'graphics not initialized' "$work/stderr" && fail "$what: the game was started"
+      line=$(grep '^quadron-launcher: ' "$work/stderr")
+      [[ "$line" == "quadron-launcher: "*"$reason"*"; QUADRON was not started" ]] ||
+        fail "$what: the launcher said \"$line\", not why (\"$reason\")"
+      # The notification: the game's name and icon, a summary, and the same reason.
+      said=${line#quadron-launcher: }
+      said=${said%; QUADRON was not started}
+      printf '%s\n' --app-name=QUADRON --icon=quadron -- "QUADRON was not started" "$said" --end-- >"$work/expected"
+      diff "$work/expected" "$work/stub/notified" >&2 || fail "$what: the notification was not the reason"
+      [ -z "$(ls -A "$work/start")" ] || fail "$what: the starting directory holds $(ls -A "$work/start")"
+    done
+    # What mkdir said of the file in the way is passed on.
+    run self HOME="$work/home" XDG_DATA_HOME="$work/file/data"
+    grep -qi '^mkdir: .*not a directory' "$work/stderr" || fail "mkdir's reason was not passed on: $(cat "$work/stderr")"
+    # Without notify-send (a PATH of mkdir alone) the launcher still says why and ends
+    # with 1.
+    mkdir "$work/bare" && ln -s "$(command -v mkdir)" "$work/bare/mkdir"
+    (cd "$work/start" && exec env -u DISPLAY PATH="$work/bare" HOME="$work/home" XDG_DATA_HOME="$work/file/data" "$launcher") \
+      >"$work/stdout" 2>"$work/stderr"
+    code=$?
+    [ "$code" -eq 1 ] || fail "without notify-send: exit code $code, expected 1"
+    grep -q "^quadron-launcher: cannot make .*; QUADRON was not started$" "$work/stderr" || fail "without notify-send: no word"
+    # And where it can, it makes the directory and starts the game, here without a
+    # display: the game's own exit code and message, and no notification.
+    for environment in "HOME=$work/home XDG_DATA_HOME=$work/data" "HOME=$work/home QUADRON_TABLE_DIR=$work/start"; do
+      read -r -a words <<<"$environment"
+      run self "${words[@]}"
+      code=$?
+      [ "$code" -eq 1 ] || fail "$environment, the game without a display: exit code $code, expected 1"
+      grep -q 'graphics not initialized' "$work/stderr" || fail "$environment: the game did not start: $(cat "$work/stderr")"
+      grep -q '^quadron-launcher' "$work/stderr" && fail "$environment: the launcher refused: $(cat "$work/stderr")"
+      [ -e "$work/stub/notified" ] && fail "$environment: a notification: $(cat "$work/stub/notified")"
+    done
+    [ -d "$work/data/quadron" ] || fail "no directory $work/data/quadron"
+    chmod -R u+rwx "$work/closed" "$work/ro-dir" "$work/ro-table" 2>/dev/null
+    ;;
+  shared-table)
+    # A table that all the players of a machine share, set up as the manual page says
+    # (its commands, run here under $work, with a group of the test's own), and two
+    # players of the group started through the launcher with QUADRON_TABLE_DIR: both
+    # results reach the table, which keeps its owner, group and mode, and nothing of
+    # the game appears in the players' own directories. A player outside the group is
+    # refused. The program is the headless runner standing in for the window's: the
+    # same game and the same result file, two games each, without an X server.
+    need install mandoc col
+    snapshot=${QUADRON_SNAPSHOT:?}
+    can_be_others || skip "playing as other users needs root and setpriv, and a TMPDIR they reach"
+    prefix="$work/prefix"
+    install_into "" "$prefix"
+    cp "$snapshot" "$work/runner" && chmod 0755 "$work/runner" || fail "cannot copy the runner"
+    mkdir -m 1777 "$work/shots"
+    cat >"$prefix/games/quadron" <<STANDIN
+#!/bin/sh
+exec "$work/runner" "$work/shots/\$(id -u).png" 6 0:key:13 "0:text:\$QUADRON_TEST_PLAYER" 0:key:13 \
+  1.2:key:32 1.3:key:120 2.6:key:32 2.7:key:32 2.8:key:120 4.0:key:32
+STANDIN
+    launcher="$prefix/games/quadron-launcher"
+    notify_stub "$work/stub"
+    # The page's commands, with the directory under $work and the test's group.
+    dir="$work/var/games/quadron"
+    mandoc -T utf8 "$bin/packaging/quadron.6" | col -bx | sed -n '/^A TABLE FOR ALL PLAYERS/,/^[A-Z]/p' |
+      sed -n 's/^ *\(install .*\)$/\1/p' >"$work/commands"
+    [ "$(wc -l <"$work/commands")" -eq 2 ] || fail "the page does not give the two commands: $(cat "$work/commands")"
+    while read -r -a words; do
+      words=("${words[@]//\/var\/games\/quadron/$dir}")
+      words=("${words[@]/#games/$group}")
+      "${words[@]}" || fail "the page's command failed: ${words[*]}"
+    done <"$work/commands"
+    table="$dir/rcrdlsta"
+    [ "$(stat -c '%u:%g %a' "$dir")" = "0:$group 2775" ] && [ "$(stat -c '%u:%g %a %s' "$table")" = "0:$group 664 0" ] ||
+      fail "the page's commands made $(stat -c '%n %u:%g %a %s' "$dir" "$table")"
+    mkdir -m 0777 "$work/start"
+    # play UID NAME GROUPS: a run through the launcher, as the menu starts it.
+    play() {
+      local uid=$1 name=$2 groups=$3 home="$work/home-$2"
+      mkdir -m 0700 "$home" && chown "$uid:$uid" "$home" || exit 1
+      rm -f "$work/stub/notified"
+      (cd "$work/start" && as_user "$uid" "$uid" "$groups" env -u XDG_DATA_HOME -u DISPLAY \
+        PATH="$work/stub:$PATH" HOME="$home" QUADRON_TABLE_DIR="$dir" QUADRON_TEST_PLAYER="$name" "$launcher") \
+        >"$work/stdout" 2>"$work/stderr"
+    }
+    expect_shared() {
+      local name
+      [ "$(stat -c %s "$table")" = 189 ] || { show_table "$table"; fail "$1: the table is not 189 bytes"; }
+      for name in "${@:2}"; do
+        has_result "$table" "$name" || { show_table "$table"; fail "$1: $name's result is not in the table"; }
+      done
+      [ "$(stat -c '%u:%g %a' "$table")" = "0:$group 664" ] || fail "$1: the table is now $(stat -c '%u:%g %a' "$table")"
+      [ "$(stat -c '%u:%g %a' "$dir")" = "0:$group 2775" ] || fail "$1: the directory is now $(stat -c '%u:%g %a' "$dir")"
+      [ "$(ls -A "$dir")" = rcrdlsta ] || fail "$1: beside the table: $(ls -A "$dir")"
       [ -z "$(ls -A "$work/start")" ] || fail "$1: the starting directory holds $(ls -A "$work/start")"
     }
-    # The place of the directory is a file.
-    echo file >"$work/file"
-    run HOME="$work/home" XDG_DATA_HOME="$work/file/data"
+    for player in "$member1 ann" "$member2 bob"; do
+      read -r uid name <<<"$player"
+      play "$uid" "$name" "$group" || fail "$name's run through the launcher failed"
+      [ "$(cat "$work/stdout")" = stopped ] || fail "$name's run ended early: $(cat "$work/stdout")"
+      [ -s "$work/stderr" ] && fail "$name's run said: $(cat "$work/stderr")"
+      [ -z "$(ls -A "$work/home-$name")" ] || fail "$name's home holds $(ls -A "$work/home-$name")"
+      [ -e "$work/stub/notified" ] && fail "a notification for $name's game: $(cat "$work/stub/notified")"
+    done
+    expect_shared "after both players" ann bob
+    cp "$table" "$work/table.before"
+    # Outside the group: told, not started, the table as it was.
+    play $outsider amy -
     code=$?
-    [ "$code" -eq 1 ] || fail "a directory under a file: exit code $code, expected 1"
-    not_started "a directory under a file"
-    grep -qF "$work/file/data/quadron" "$work/stderr" || fail "the launcher did not name the directory"
-    grep -qi 'not a directory' "$work/stderr" || fail "the launcher did not say why"
-    # No HOME and no XDG_DATA_HOME, then both relative.
-    run -u HOME -u XDG_DATA_HOME
-    code=$?
-    [ "$code" -eq 1 ] || fail "without HOME: exit code $code, expected 1"
-    not_started "without HOME"
-    run HOME=home XDG_DATA_HOME=data
-    code=$?
-    [ "$code" -eq 1 ] || fail "a relative HOME: exit code $code, expected 1"
-    not_started "a relative HOME"
-    # And where it can, it makes the directory and starts the game, here without a
-    # display: the game's own exit code and message.
-    run HOME="$work/home" XDG_DATA_HOME="$work/data"
-    code=$?
-    [ "$code" -eq 1 ] || fail "the game without a display: exit code $code, expected 1"
-    grep -q 'graphics not initialized' "$work/stderr" || fail "the game did not start: $(cat "$work/stderr")"
-    [ -d "$work/data/quadron" ] || fail "no directory $work/data/quadron"
+    [ "$code" -eq 1 ] || fail "a player outside the group: exit code $code, expected 1"
+    grep -q "^quadron-launcher: the result table $table cannot be written" "$work/stderr" ||
+      fail "a player outside the group was not told why: $(cat "$work/stderr")"
+    grep -qx "QUADRON was not started" "$work/stub/notified" 2>/dev/null || fail "a player outside the group got no notification"
+    cmp -s "$table" "$work/table.before" || fail "the outsider's refused run changed the table"
+    expect_shared "after the refused player" ann bob
     ;;
   deb)
-    # make deb, from a copy of the tree into build-deb/, and lintian on what it built.
-    need make dpkg-buildpackage dh lintian dpkg-deb
+    # make deb, from a copy of the tree into build-deb/, with the headless tests run in
+    # the package build, and lintian on what it built.
+    need make dpkg-buildpackage dh lintian dpkg-deb readelf
+    # What deb-play plays: the package built here, named once it has passed.
+    rm -f "$bin/install-deb.built"
     parent_before=$(ls -d "$src"/../quadron_* "$src"/../quadron-dbgsym_* 2>/dev/null)
     make -C "$src" deb >"$work/deb.log" 2>&1 || { tail -n 60 "$work/deb.log"; fail "make deb failed"; }
     version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
@@ -362,7 +621,24 @@ case "$case_name" in
     [ -f "$deb" ] || fail "no $deb"
     [ "$(ls -d "$src"/../quadron_* "$src"/../quadron-dbgsym_* 2>/dev/null)" = "$parent_before" ] ||
       fail "make deb wrote beside the source tree"
-    lintian --fail-on error,warning "$src/build-deb/quadron_${version}_${arch}.changes" >"$work/lintian.log" 2>&1
+    # The package build ran the headless tests, all passed, and none of those left to
+    # make test: the window's, the browser's, the Windows edition's, the installs and
+    # the package's, and (where the tree has the switch for them) the fault tests that
+    # need root.
+    sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .*/\1/p' "$work/deb.log" | LC_ALL=C sort -u >"$work/ran"
+    count=$(wc -l <"$work/ran")
+    [ "$count" -ge 50 ] || fail "the package build ran $count tests"
+    grep -q "^100% tests passed, 0 tests failed out of $count$" "$work/deb.log" ||
+      fail "not every test of the package build passed: $(grep 'tests passed' "$work/deb.log")"
+    grep -qx 'install\.version' "$work/ran" || fail "the package build did not check the version"
+    {
+      grep -E '^(window|web|windows|install)\.' "$work/ran" | grep -vx 'install\.version'
+      if grep -q QUADRON_ROOT_TESTS "$src/tests/CMakeLists.txt"; then
+        grep -E '^faults\.(full_disk|shared\.)' "$work/ran" | grep -vx 'faults\.shared\.hard-link'
+      fi
+    } >"$work/left-out"
+    [ -s "$work/left-out" ] && fail "the package build ran tests left to make test: $(echo $(cat "$work/left-out"))"
+    lintian --pedantic --fail-on error,warning,pedantic "$src/build-deb/quadron_${version}_${arch}.changes" >"$work/lintian.log" 2>&1
     code=$?
     cat "$work/lintian.log"
     [ "$code" -eq 0 ] || fail "lintian: exit code $code"
@@ -380,6 +656,35 @@ case "$case_name" in
     grep -qx "program='/usr/games/quadron'" "$work/deb/usr/games/quadron-launcher" ||
       fail "the package's launcher: $(grep '^program=' "$work/deb/usr/games/quadron-launcher")"
     dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+    # Notifications are wanted, not needed.
+    [ "$(dpkg-deb -f "$deb" Recommends)" = libnotify-bin ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+    dpkg-deb -f "$deb" Depends | grep -q notify && fail "the package depends on notifications: $(dpkg-deb -f "$deb" Depends)"
+    cmp -s "$work/deb/usr/share/doc/quadron/copyright" "$src/debian/copyright" || fail "the package's copyright is not debian/copyright"
+    # The program is stripped, and its debugging information is in the dbgsym package
+    # under its build id.
+    readelf -S "$work/deb/usr/games/quadron" | grep -qE '\.(symtab|debug_info) ' && fail "the package's program is not stripped"
+    build_id=$(readelf -n "$work/deb/usr/games/quadron" | sed -n 's/^ *Build ID: *//p')
+    dbgsym="$src/build-deb/quadron-dbgsym_${version}_${arch}.deb"
+    [ -n "$build_id" ] && [ -f "$dbgsym" ] || fail "no build id ($build_id) or no $dbgsym"
+    dpkg-deb -c "$dbgsym" | grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" ||
+      fail "the dbgsym package has no debugging information for build id $build_id"
+    printf '%s\n' "$deb" >"$bin/install-deb.built"
+    ;;
+  deb-play)
+    # The package's own test (debian/tests/play, which autopkgtest runs against the
+    # installed package) against the package install.deb built: its files, unpacked,
+    # stand in for /usr/games in a mount namespace of the test's own, so nothing is
+    # installed on the machine and whatever is in /usr/games stays as it is.
+    need dpkg-deb unshare mount Xvfb xdotool import convert
+    [ "$(id -u)" -eq 0 ] || skip "a mount namespace of its own needs root"
+    deb=$(cat "$bin/install-deb.built" 2>/dev/null) && [ -f "$deb" ] || skip "install.deb built no package in this run"
+    [ -d /usr/games ] || skip "no /usr/games to stand in for"
+    dpkg-deb -x "$deb" "$work/deb" || fail "cannot unpack $deb"
+    QUADRON_ENTRY="$work/deb/usr/share/applications/quadron.desktop" unshare --mount --propagation private \
+      sh -c 'mount --bind "$1" /usr/games && exec "$2"' sh "$work/deb/usr/games" "$src/debian/tests/play" >"$work/play.log" 2>&1
+    code=$?
+    cat "$work/play.log"
+    [ "$code" -eq 0 ] || fail "debian/tests/play: exit code $code"
     ;;
   *)
     fail "unknown case"
