@@ -100,7 +100,7 @@ void UncoverDisplay() {
   Screen.coversDisplay = false;
 }
 
-void SwitchFullScreen() {
+void SwitchFullScreenNow() {
   if (!Screen.window) return;
   if (Screen.coversDisplay) {
     UncoverDisplay();
