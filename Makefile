@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make         builds build/quadron
 # make run     installs what the game needs that is missing, builds and starts the game
 # make test    installs what the tests need that is missing, builds and runs every test:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing and whole games on the headless backend: the cost of a cell, of a full
 // repaint of the board, of the result table's text, and games per second.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows edition waiting, under Wine in a private Xvfb: the program's processor
 # time and wake-ups on the title and in a game left alone. These are Wine's figures:
 # Wine turns the program's waits into waits of its own, and a real Windows may differ.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A length-prefixed string of fixed capacity. Storing a longer text keeps its first
 // characters up to the capacity. The bytes after the length are kept as they are,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The state the whole game shares, for the whole run: the board, its geometry,
 // the piece catalogue and records, the score, the gravity delay, the game's start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/init_game.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/line_clearing.h"
 
 #include <algorithm>

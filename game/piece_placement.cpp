@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/piece_placement.h"
 
 #include "game/game_state.h"

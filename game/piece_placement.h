@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Putting pieces on the board and taking them off again. Every cell goes through
 // DrawCell. Cell k (1..4) of a piece is its reference cell moved by pair k of its shape.

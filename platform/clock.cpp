@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timer ticks: 1193182 / 65536 a second, counted from midnight.
 
 #include <optional>

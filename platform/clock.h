@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The time of day and the calendar. The time advances in timer ticks of
 // 65536/1193182 s (about 18.2 a second); its hundredths change once per tick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random seed of the backends of real machines: the time of day.
 
 #include "platform/backend.h"

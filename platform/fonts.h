@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The built-in stroked fonts. tools/fontgen writes their data at build time from the
 // Hershey font files; nothing is read while the program runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 640 x 480 screen in 16 colours: lines and stroked-font text.
 // Drawing goes straight into the surface that the window shows.

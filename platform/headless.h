@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The headless backend: the surface in memory, keys fed from a script at virtual
 // times, and a virtual clock that stands still while the program works and jumps

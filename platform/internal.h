@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // State shared by the platform's own files; nothing outside platform/ includes this.
 

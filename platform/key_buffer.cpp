@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key buffer, which the backends fill and the key reads empty, and the close
 // request, after which every key read gives Esc.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key tables every backend shares: code page 437, named keys, Alt with a key.
 
 #include "platform/key_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every backend turns keys into: the game's key codes. Printable characters come
 // as typed, with the keyboard layout respected; other typed characters as their code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keyboard as the game reads it: one byte at a time. A key without a character
 // (an arrow, a function key) gives 0 and then its scan code at the next read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key tests and clock readings: the polls of the program's waits, and how a waiting
 // program sleeps and shows its frames. The keys themselves are in key_buffer.cpp.
 //

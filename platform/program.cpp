@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the program, and whether it was asked to close.
 
 #include "platform/program.h"

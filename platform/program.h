@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ends the program at once with an exit code.
 [[noreturn]] void EndProgram(int exitCode);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One generator for the whole run. The distribution draws without modulo bias.
 
 #include <random>

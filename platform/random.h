@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pseudo-random numbers from one generator, seeded once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files of fixed-size records. No operation stops the program or reports anything:
 // a failure only sets the pending error status, which TakeErrorStatus hands over

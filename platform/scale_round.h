@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rounding by which the stroked text is scaled, shared with the font generator,
 // which places the glyphs at build time so that they fall on the rows the renderer

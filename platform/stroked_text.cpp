@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in the built-in stroked fonts: every glyph is a few strokes, drawn as lines in
 // the current colour and scaled by the text scale.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing surface: palette indices, lines, clearing, and the screen's start-up.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Read access to the drawing surface, for the backends and for tests.
 

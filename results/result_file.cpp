@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "results/result_file.h"
 
 #include <array>

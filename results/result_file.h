@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The result file "rcrdlsta" in the current directory: nine records of 21 bytes,
 // best first, and the ranking of each finished game into it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "results/result_screen.h"
 
 #include <string>

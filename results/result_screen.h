@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Before every game: the table of results on its blue band, the first time with the
 // name entry, the player's rows highlighted, a pause of about a second and, from the

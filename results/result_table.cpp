@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "results/result_table.h"
 
 std::array<ResultRecord, PlayerSlot + 1> ResultTable;

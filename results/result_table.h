@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The table of results: slots 1..9 are the stored table, slot 10 the player's own
 // entry, whose name is PlayerName.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tile is a stem with a domed cap at each end. Cells whose column + row is odd
 // stand upright, the others lie on their side; the two kinds interlock, so that no
 // two tiles share a pixel and a filled block of cells has no hole.

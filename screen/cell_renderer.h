@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Board cells drawn as interlocking tiles. DrawCell is the only way the game writes
 // a cell of Board: it stores the colour and draws the tile at once.

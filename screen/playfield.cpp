@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/playfield.h"
 
 #include "game/game_state.h"

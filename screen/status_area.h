@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The area right of the well where the clock, the player's name and the score stand,
 // one above the other, each in a band of its own that is erased before its text is

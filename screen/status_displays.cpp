@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/status_displays.h"
 
 #include <string>

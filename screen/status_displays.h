@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The speed gauge left of the well and the game clock right of it; each is drawn
 // in full at every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/title_screen.h"
 
 #include "game/game_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up state and the piece catalogue.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiles: their footprints, how they interlock, and the board redraw.
 
 #include <gtest/gtest.h>

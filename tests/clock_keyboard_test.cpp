@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer-tick clock and the key buffer, as the game's waits poll them.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The window backend's game controllers, fed by SDL's virtual joysticks; needs SDL but
 # no display.
 add_executable(controller_tests controller_test.cpp)

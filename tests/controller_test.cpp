@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game controllers as the window backend reads them: SDL's virtual joysticks, with the
 // controller mappings SDL gives them, plugged in and unplugged while the backend's
 // controller code runs, their buttons, stick and hat set as a player would. Needs SDL

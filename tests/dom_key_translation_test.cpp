@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A page's key presses become the game's key codes: the same codes as the window's.
 
 #include <gtest/gtest.h>

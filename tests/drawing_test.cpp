@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines, clearing and the palette of the drawing surface.
 
 #include <gtest/gtest.h>

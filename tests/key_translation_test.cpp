@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window key events and typed text become the game's key codes.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Removing full rows and scoring them.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main loop through whole runs on the headless backend: gravity, the keys of a
 // game, and how a game ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fit test, stamping, erasing, the preview and bringing in the next piece.
 
 #include <gtest/gtest.h>

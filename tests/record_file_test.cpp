@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record files: the failure rules, and how new contents are put in place on disk.
 
 #include "platform/record_file.h"

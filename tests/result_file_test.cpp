@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result file's format and the ranking of each finished game into it.
 
 #include <gtest/gtest.h>

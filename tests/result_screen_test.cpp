@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result screens, the name entry, and whole runs through the table and games.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs fed with random keys: whatever the player types, the well keeps its walls,
 // the falling piece stays whole, the score only grows within a game and never passes
 // its limit, the gravity delay keeps to its steps, and every game leaves a whole file.

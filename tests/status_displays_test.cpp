@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speed gauge and the game clock.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's name in the status area keeps every pixel while its neighbours are
 // redrawn: the clock's band is erased above it at every clock update, the score's
 // band below it each time the name is drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in the built-in stroked fonts: design sizes, placement, the bands the game's
 // screens leave for text, kerning, and the characters of code page 437.
 

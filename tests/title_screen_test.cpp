@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title screen: what it shows and which keys leave it.
 
 #include <gtest/gtest.h>

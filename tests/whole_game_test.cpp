@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scripted run from the title to the end of a game and the table after it, with
 // the screen compared at a few points to what it should show.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the built-in stroked fonts as C++ data, from Hershey .jhf files.
 //
 //   fontgen OUTPUT.cpp SMALL.jhf TRIPLEX_SCRIPT.jhf EUROPEAN.jhf BOLD.jhf

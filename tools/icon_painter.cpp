@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the game's icon: a block of 3 × 3 cells of the well, upright and lying tiles
 // interlocking as the cell renderer draws them, in three of the pieces' colours. Every
 // size is drawn line by line at that size, nothing is enlarged or shrunk: from 48 px up

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building the Windows edition with Debian's MinGW-w64 (the POSIX threads
 # variant, whose C++ library has std::thread and std::mutex).
 set(CMAKE_SYSTEM_NAME Windows)

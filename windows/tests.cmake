@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The headless tests of the Windows edition, cross-built with MinGW-w64 and run under
 # Wine: the unit and scenario tests of tests/CMakeLists.txt's quadron_tests with the
 # Windows record file and the Windows-only cases, the soak test, and the window's key

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows edition: the game and the platform's shared code with the Windows
 # backend, cross-built with MinGW-w64 (make windows): one statically linked
 # quadron.exe, a zip of it with a short README.txt, and an installer made with NSIS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures as PNG files: the surface in the standard palette, and any picture of
 // red, green, blue and alpha.
 

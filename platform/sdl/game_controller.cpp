@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game controllers: SDL's controller events as the game's keys, and the controllers
 // opened and closed as SDL tells of them coming and going.
 

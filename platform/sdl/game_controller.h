@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Game controllers in the window backend, through SDL's game controller API: their
 // presses as the game's keys.

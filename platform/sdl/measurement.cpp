@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timing points of the benchmark build. Nothing here allocates or does I/O until
 // Ending: a key event costs two clock readings, a Present one reading and a loop over
 // the keys that arrived since the last one.

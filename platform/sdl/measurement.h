@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Timing points in the window backend, for the benchmark build (quadron_measured,
 // compiled with QUADRON_MEASURE). In every other build they are empty and vanish.

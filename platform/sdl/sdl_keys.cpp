@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's keys and text events in the game's key codes, through the common tables.
 
 #include "platform/sdl/sdl_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the window's key presses and typed text become the game's key codes (the
 // tables are those of platform/key_codes.h). Alt+Enter switches full screen and is no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface in the window, through SDL's own blits: the surface's palette indices
 // seen as an 8-bit surface with the standard palette, converted into the window's
 // pixel format and scaled into the window. SDL scales only between surfaces of one

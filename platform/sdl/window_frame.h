@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The surface in the window's own pixels: scaled by the largest whole number at which
 // it fits the window (at least 1), centred on black. A frame converts and sends only

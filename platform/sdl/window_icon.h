@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's icon: the game's icon as the icon painter draws it at build time, built
 // into the program (generated/window_icon_pixels.cpp).

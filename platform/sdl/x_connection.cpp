@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's X connection: errors passed over, a lost display survived, and the
 // wait on the connection itself.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's connection to an X display: its errors, its loss, and waiting on it.
 //

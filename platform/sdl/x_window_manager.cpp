@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking the X display whether a window manager runs.
 
 #include "platform/sdl/x_window_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a window manager looks after the window. Full screen is a request to the
 // window manager; on an X display without one, the window has to cover the screen

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A full disk while results are written to a table already on it: rewriting the table
 # needs no new space, so the new results land, nothing else is left on the disk and
 # the game goes on. Needs a small tmpfs of its own, so root and a mount that is allowed;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Kills a writer of result tables with SIGKILL at random moments, a few hundred
 # times: the result file must always be the old table or the new one, whole.
 #   kill_during_write.sh WRITER [TIMES]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the fault scripts: the result file read back the way the result screen
 # shows it, and the checks made on it.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Result tables that several players share, or that have more than one name. Whoever
 # plays, every result must reach the table, and the table must stay the file it was:
 # its owner, group and mode as before, every name of it showing the new table, so that

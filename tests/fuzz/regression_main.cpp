@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target over saved inputs, for builds without libFuzzer:
 //   result_file_fuzz_regression DIRECTORY|FILE...
 // A directory stands for every regular file in it. A failing input aborts inside the

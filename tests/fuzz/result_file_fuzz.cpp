@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One input is the whole result file as the game finds it. The first result screen
 // reads it and takes a name, a result is recorded, the later screen reads the written
 // file back and a second result is recorded. Whatever the input, every written file

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The icons the icon painter draws at build time.
 
   icon_test.py pictures DIRECTORY SIZE...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window's icon, with the real program under a private X server: the picture the
 # window hands the window manager (_NET_WM_ICON) is, pixel for pixel, the one the icon
 # painter drew at the density the window is shown at.

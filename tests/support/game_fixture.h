@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh run for every test: the headless backend reset and all game state back
 // to zero, as when the program starts.

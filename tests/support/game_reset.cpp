@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/game_reset.h"
 
 #include "game/game_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/result_files.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scratch directory as the current directory, whole files as bytes, and the faults
 // of files that the tests put the game through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/surface_region.h"
 
 #include <algorithm>

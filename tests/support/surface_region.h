@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Parts of the surface, to compare what a routine drew with what it should have.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shell helpers of the tests that run the real program under a private X server.
 # Sourced; the script defines `work` (a scratch directory) and `fail` first, and keeps
 # the server's process id in `xpid`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the game on the headless backend with a script of keys and saves the
 // surface as a PNG, to compare with a screenshot of the real window.
 //

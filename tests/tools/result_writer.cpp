@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes whole result tables through the game's own result-file code, to be killed
 // in the middle of it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forces X errors on a program whose window backend is up, to show which of them it
 // survives.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program in a real window, each case under a private X server.
 #   window_test.sh CASE
 # CASE: title | no-display | fresh-well | results | x-errors | alt-keys | full-screen-wm |

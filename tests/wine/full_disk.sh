@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows record file on a full disk, under Wine: a table already on the disk is
 # rewritten, as that needs no new space; a new table cannot be made and leaves nothing
 # behind (the WindowsFullDisk tests of the Windows unit tests). Needs a small tmpfs of
