@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """What the browser edition costs a tab while it waits, in headless Chromium.
 
     bench/web_idle.py SITE_DIR [SECONDS]
@@ -6,8 +7,9 @@
 Serves SITE_DIR (build-web/site) on 127.0.0.1 and measures SECONDS (10) of wall time
 each, 2 s after getting there: a still page without the game (the browser's own
 floor), the title waiting for a key, a game left alone (its first piece falling at the
-starting gravity delay), and the result screen after it waiting for a key.
-For each it prints one line a figure:
+starting gravity delay), and the result screen after it waiting for a key; then, with
+touch emulated (the buttons shown beside the picture, nothing touched), the title and
+a game left alone again. For each it prints one line a figure:
 
 - page tasks, page scripts: the deltas of TaskDuration and ScriptDuration from the
   DevTools protocol's Performance.getMetrics over the wall time (the page's main
@@ -17,7 +19,9 @@ For each it prints one line a figure:
   /proc/PID/task/*/schedstat (nanoseconds); the GPU process (which composites the page,
   in software here), and all of Chromium (browser, GPU, utility and renderer
   processes), the same way;
-- game wake-ups and rows drawn: the page's waitForInput and drawRows calls a second.
+- game wake-ups and rows drawn: the page's waitForInput and drawRows calls a second;
+- page timers: the timers and animation frames the page asks for (setTimeout,
+  setInterval, requestAnimationFrame calls) a second.
 
 Not a test: the figures depend on the machine and on what else runs on it.
 """
@@ -119,15 +123,19 @@ def page_metrics(driver):
 
 
 def page_counts(browser):
-    return browser.js("return window.benchCounts ? [benchCounts.waits, benchCounts.draws] : [0, 0];")
+    return browser.js("return window.benchCounts ? [benchCounts.waits, benchCounts.draws, benchCounts.timers] : [0, 0, 0];")
 
 
 def count_calls(browser):
     browser.js("""if (!window.benchCounts) {
-        window.benchCounts = { waits: 0, draws: 0 };
+        window.benchCounts = { waits: 0, draws: 0, timers: 0 };
         const wait = QuadronPage.waitForInput, draw = QuadronPage.drawRows;
         QuadronPage.waitForInput = ms => { ++benchCounts.waits; return wait(ms); };
         QuadronPage.drawRows = (rgba, top, count) => { ++benchCounts.draws; draw(rgba, top, count); };
+        for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+          const original = window[name];
+          window[name] = function () { ++benchCounts.timers; return original.apply(window, arguments); };
+        }
       }""")
 
 
@@ -169,9 +177,10 @@ def measure(name, browser, chromium, page, seconds, counted):
         lines += [
             ("game wake-ups", "%.2f a second" % ((after_counts[0] - before_counts[0]) / wall)),
             ("rows drawn (drawRows calls)", "%.2f a second" % ((after_counts[1] - before_counts[1]) / wall)),
+            ("page timers (and frames) asked for", "%.2f a second" % ((after_counts[2] - before_counts[2]) / wall)),
         ]
     for figure, value in lines:
-        print("%-12s %-36s %s" % (name, figure, value), flush=True)
+        print("%-18s %-36s %s" % (name, figure, value), flush=True)
 
 
 def main(argv):
@@ -200,9 +209,27 @@ def main(argv):
         browser.keys("x")
         session.wait_for(web.table_shown, "no result screen after the game")
         measure("results", browser, chromium, page, seconds, counted=True)
+        # The same window by touch: the buttons beside the picture, nothing touched.
+        browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        session.open()
+        if not browser.shown("pad-move"):
+            raise web.Failure("no buttons with touch emulated")
+        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+        page = chromium.page_renderer(browser)
+        count_calls(browser)
+        measure("title, touch", browser, chromium, page, seconds, counted=True)
+        browser.tap("#picture")
+        session.wait_for(web.table_shown, "no result table after a tap on the title")
+        browser.cdp("Input.insertText", {"text": "bench"})
+        browser.key_event("Enter", "Enter", 13, "\r")
+        session.wait_for(web.well_shown, "no well after the name")
+        measure("game idle, touch", browser, chromium, page, seconds, counted=True)
     except web.Skip as skip:
         print("skipped: %s" % skip)
         return 77
+    except web.Failure as failure:
+        print("failed: %s" % failure)
+        return 1
     finally:
         session.close()
     return 0

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the shared platform code asks of a backend: the window, or the headless one
 // used by tests. Exactly one backend is linked into a program.
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -35,6 +37,17 @@ uint32_t RandomSeed();
 // of their own do not outlive the program (a browser's), the backend keeps a copy where
 // they do.
 void RecordFileWritten(const std::string& path, std::span<const uint8_t> contents);
+// Where the backend keeps such copies, it may be refused (a browser's storage full or
+// blocked): then why, once, and the write counts as failed; otherwise empty.
+std::string RecordFileCopyRefused();
+// Where other instances of the program share those copies (a browser's other tabs), the
+// copy is brought up to date before a record file is opened, and the file's lock is
+// taken across them too: RecordFileLocking waits up to `patience` for it (false: it was
+// not had in time) and brings the copy up to date under it; RecordFileUnlocked lets it
+// go. Elsewhere these do nothing and the lock is always had.
+void RecordFileOpening(const std::string& path);
+bool RecordFileLocking(const std::string& path, std::chrono::milliseconds patience);
+void RecordFileUnlocked(const std::string& path);
 [[noreturn]] void Exit(int exitCode);
 
 }  // namespace platform::backend

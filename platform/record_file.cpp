@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record files on POSIX descriptors.
 //
 // New contents are put in place with one pwrite at offset 0 of the open file, then
@@ -208,6 +209,7 @@ RecordFile::~RecordFile() { Discard(); }
 void RecordFile::OpenExisting(std::string_view name, int recordSize) {
   Discard();
   if (recordSize < 1) return Fail(EINVAL);
+  platform::backend::RecordFileOpening(std::string(name));
   int fd = -1;
   if (Failure failure = OpenForUpdate(std::string(name), fd)) return Fail(failure.error, failure.reason);
   fd_ = fd;
@@ -219,6 +221,7 @@ void RecordFile::OpenExisting(std::string_view name, int recordSize) {
 void RecordFile::Create(std::string_view name, int recordSize) {
   Discard();
   if (recordSize < 1) return Fail(EINVAL);
+  platform::backend::RecordFileOpening(std::string(name));
   int fd = -1;
   const Failure failure = OpenForUpdate(std::string(name), fd);
   // Only a name with nothing under it at all is made anew.
@@ -284,14 +287,17 @@ bool RecordFile::Usable(Mode wanted, size_t recordBytes) {
 }
 
 // A lock once refused is not waited for again while the file stays open: the program
-// would stand still twice as long for nothing.
+// would stand still twice as long for nothing. The backend's lock across the copies of
+// the file, where there is one, is taken first and let go last.
 bool RecordFile::Lock() {
   if (locked_) return true;
-  if (lockRefused_) {
+  if (lockRefused_ || !platform::backend::RecordFileLocking(name_, LockPatience)) {
+    lockRefused_ = true;
     Fail(EWOULDBLOCK, "another program kept it locked");
     return false;
   }
   if (Failure failure = LockExclusively(fd_)) {
+    platform::backend::RecordFileUnlocked(name_);
     lockRefused_ = failure.error == EWOULDBLOCK;
     Fail(failure.error, failure.reason);
     return false;
@@ -301,21 +307,30 @@ bool RecordFile::Lock() {
 }
 
 void RecordFile::Commit() {
+  // Once the new contents are in place the backend keeps its copy; a copy refused is a
+  // write that failed.
+  const auto keepCopy = [this] {
+    platform::backend::RecordFileWritten(name_, contents_);
+    if (std::string refused = platform::backend::RecordFileCopyRefused(); !refused.empty()) {
+      Fail(EIO, std::move(refused));
+    }
+  };
   if (fd_ < 0) {
     const Failure made = MakeNewFile(name_, contents_);
-    if (!made) return platform::backend::RecordFileWritten(name_, contents_);
+    if (!made) return keepCopy();
     if (made.error != EEXIST) return Fail(made.error, made.reason);
     // Something of that name appeared since Create: it is written like any file.
     if (Failure failure = OpenForUpdate(name_, fd_)) return Fail(failure.error, failure.reason);
   }
   if (!Lock()) return;
   if (Failure failure = PutInPlace(fd_, contents_)) return Fail(failure.error, failure.reason);
-  platform::backend::RecordFileWritten(name_, contents_);
+  keepCopy();
 }
 
 // Drops whatever is open: contents not yet put in place go, the file stays.
 void RecordFile::Discard() {
   if (fd_ >= 0) close(fd_);  // which releases the lock
+  if (locked_) platform::backend::RecordFileUnlocked(name_);
   fd_ = -1;
   recordSize_ = 0;
   mode_ = Mode::Closed;

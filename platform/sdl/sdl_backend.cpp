@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend: the surface shown in an SDL window, keys from its events,
 // the local time of day and calendar from the system.
 
@@ -271,6 +272,10 @@ void Present() {
 }
 
 void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
+std::string RecordFileCopyRefused() { return {}; }
+void RecordFileOpening(const std::string& /*path*/) {}
+bool RecordFileLocking(const std::string& /*path*/, std::chrono::milliseconds /*patience*/) { return true; }
+void RecordFileUnlocked(const std::string& /*path*/) {}
 
 // A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {

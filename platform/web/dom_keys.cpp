@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's key presses, as the page hands them over, in the game's key codes.
 
 #include "platform/web/dom_keys.h"

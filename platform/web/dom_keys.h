@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a page's key presses become the game's key codes (the tables are those of
 // platform/key_codes.h). A browser reports each key press once, with the character it

@@ -1,7 +1,14 @@
+// SPDX-License-Identifier: MIT
 // The browser backend: the surface drawn into the page's canvas, keys from the page,
-// the local time of day and calendar from the browser, and every wait handed back to
-// the browser, so that the game's polling loops run inside a page. The page's side is
-// web/page.js (QuadronPage).
+// the local time of day and calendar from the browser, the program's clock from the
+// page (it stands still while the page is hidden), the result table kept by the page
+// under a lock shared with its other tabs, and every wait handed back to the browser,
+// so that the game's polling loops run inside a page. The page's side is web/page.js
+// (QuadronPage).
+//
+// The page shows a text field for the name on a touch screen while the first result
+// table takes the name: that is the one thing the page learns of the game's state, from
+// NameEntryState once the program has come to its result tables.
 
 #include <emscripten.h>
 
@@ -10,7 +17,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "game/game_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/internal.h"
@@ -22,6 +32,9 @@ namespace {
 
 constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
+constexpr int16_t NameStillToCome = 1;    // NameEntryState from the title until the name is in
+// What the page hands over instead of a key press when the tab is being closed.
+constexpr std::string_view PageClosing = "close";
 
 // clang-format off
 EM_JS(int, PageIsThere, (), {
@@ -37,7 +50,8 @@ EM_JS(double, LocalDateAndMilliseconds, (), {
   return day * 1e8 + ms;
 });
 
-EM_JS(double, MonotonicMilliseconds, (), { return performance.now(); });
+// The page's clock: milliseconds the page has been shown for.
+EM_JS(double, ProgramMilliseconds, (), { return QuadronPage.programTime(); });
 
 // The oldest key press the page holds, as a new UTF-8 string for the caller to free,
 // or 0 when there is none.
@@ -54,24 +68,60 @@ EM_JS(void, DrawRows, (const uint8_t* rgba, int bytes, int top, int count), {
   QuadronPage.drawRows(HEAPU8.subarray(rgba, rgba + bytes), top, count);
 });
 
-EM_JS(void, SaveTable, (const uint8_t* bytes, int length), {
-  QuadronPage.saveTable(HEAPU8.slice(bytes, bytes + length));
+// Why the page could not store the bytes, as a new UTF-8 string for the caller to free,
+// or 0 when they are stored.
+EM_JS(char*, SaveTable, (const uint8_t* bytes, int length), {
+  const refused = QuadronPage.saveTable(HEAPU8.slice(bytes, bytes + length));
+  return refused ? allocateUTF8(refused) : 0;
 });
+
+EM_JS(void, TableOpening, (), { QuadronPage.tableOpening(); });
+
+// 1 when the lock across the page's tabs is held, 0 when it was not had within
+// `milliseconds`.
+EM_ASYNC_JS(int, LockTable, (double milliseconds), {
+  return (await QuadronPage.lockTable(milliseconds)) ? 1 : 0;
+});
+
+EM_JS(void, UnlockTable, (), { QuadronPage.unlockTable(); });
+
+EM_JS(void, TellNameEntry, (int on), { QuadronPage.nameEntry(on !== 0); });
 
 EM_JS(void, TellEnded, (int code), { QuadronPage.ended(code); });
 // clang-format on
 
 std::array<uint8_t, ScreenWidth * ScreenHeight * RgbaBytes> Rgba{};
 
-// Returns how many key presses there were.
+struct PageState {
+  bool tablesReached = false;  // a record file has been opened: the title is over
+  bool nameEntry = false;      // as last told to the page
+  std::string copyRefused;     // why the page could not store the last table, once
+};
+
+PageState Page;
+
+// Returns how many key presses there were. The tab being closed is a request to close,
+// as closing the window is: a game in progress is recorded before the page goes.
 int TakeKeyPresses() {
   int taken = 0;
   for (char* text = TakeKeyPress(); text != nullptr; text = TakeKeyPress(), ++taken) {
     DomKeyPress press;
-    if (ParseDomKeyPress(text, press)) platform::PushKeys(TranslateDomKeyPress(press));
+    if (text == PageClosing) {
+      platform::RequestClose();
+    } else if (ParseDomKeyPress(text, press)) {
+      platform::PushKeys(TranslateDomKeyPress(press));
+    }
     free(text);
   }
   return taken;
+}
+
+// The page shows its name field while the first result table waits for the name.
+void TellPageOfNameEntry() {
+  const bool nameEntry = Page.tablesReached && NameEntryState == NameStillToCome && !platform::CloseRequested();
+  if (nameEntry == Page.nameEntry) return;
+  Page.nameEntry = nameEntry;
+  TellNameEntry(nameEntry ? 1 : 0);
 }
 
 platform::backend::LocalMoment Now() {
@@ -99,13 +149,16 @@ bool OpenScreen(std::string& reason) {
 void PumpEvents() { TakeKeyPresses(); }
 
 bool WaitForEvent(int64_t timeout) {
+  TellPageOfNameEntry();
   WaitForPage(platform::WaitMilliseconds(timeout));
   return TakeKeyPresses() > 0;
 }
 
 LocalMoment LocalNow() { return Now(); }
 
-int64_t MonotonicNanoseconds() { return static_cast<int64_t>(MonotonicMilliseconds() * NanosPerMillisecond); }
+// No time passes for the program while the page is hidden: its gravity and the time a
+// game shows stand still. A result's date and time are still the wall clock's (LocalNow).
+int64_t MonotonicNanoseconds() { return static_cast<int64_t>(ProgramMilliseconds() * NanosPerMillisecond); }
 
 void Present() {
   const auto changed = platform::TakeChangedRows();
@@ -120,8 +173,31 @@ void Present() {
 
 // The browser keeps the table between visits: the page stores the file's bytes.
 void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> contents) {
-  SaveTable(contents.data(), static_cast<int>(contents.size()));
+  char* refused = SaveTable(contents.data(), static_cast<int>(contents.size()));
+  if (refused == nullptr) return;
+  Page.copyRefused = refused;
+  free(refused);
 }
+
+std::string RecordFileCopyRefused() { return std::exchange(Page.copyRefused, {}); }
+
+// The page's other tabs may have stored a table since: the file is brought up to date.
+void RecordFileOpening(const std::string& /*path*/) {
+  Page.tablesReached = true;
+  TableOpening();
+}
+
+// While the tab is being closed there is no waiting for the other tabs: the page is gone
+// before a lock could be granted. The table is ranked against the one stored, at once.
+bool RecordFileLocking(const std::string& /*path*/, std::chrono::milliseconds patience) {
+  if (platform::CloseRequested()) {
+    TableOpening();
+    return true;
+  }
+  return LockTable(static_cast<double>(patience.count())) != 0;
+}
+
+void RecordFileUnlocked(const std::string& /*path*/) { UnlockTable(); }
 
 void Exit(int exitCode) {
   TellEnded(exitCode);

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The browser edition in headless Chromium: the real page and module, served from
 127.0.0.1, driven through chromedriver.
 
@@ -22,20 +23,47 @@ and damaged, which compare the canvas with the headless backend's picture. CASE:
   ended         Esc on the title: the page says so; its button starts the game again
   keys          what the module takes for each key press, which presses the page keeps
                 from the browser, Alt+Enter in and out of full screen
-  screen        whole-number scaling and centring at window sizes and pixel ratios,
-                in full screen too (by the button and by Alt+Enter)
+  screen        the picture whole, uncovered and as large as fits (a whole-number
+                scale within a tenth of the largest, else the largest) at six window
+                sizes, upright and across, four pixel ratios, with and without touch,
+                the help folded and open; in full screen too (the button, Alt+Enter)
   errors        an abort, an uncaught error, a rejected promise, quadron.wasm or
                 quadron.js missing, the page opened from a file: each said on the page
+  touch         a phone by touch alone: the title by a tap, the name in the field, each
+                button as its key, a held button repeating, a drop, End game, the
+                result stored; no buttons and no field with a fine pointer
+  tabs          two tabs of one profile: results ended one after the other (both
+                orders) and at the same moment are all stored, each ranked against the
+                table as stored; a tab's next table shows the other's results
+  storage       the browser refusing to store (full, site data blocked): the page says
+                so once, and the run keeps its table
+  pagehide      a reload, another page, the tab closed during a game: the game stored
+  hidden        a hidden page (minimised; frozen, then resumed hidden): no gravity step
+                and no time passing while hidden, the game going on when shown
+  offline       after one visit the page loads and plays with the server gone; the
+                manifest, its icons and Chromium's installability check; a new build
+                replaces the cached one
+  margin-click  a click beside the picture, on the help and on the bar: keys still
+                reach the game
+  gamepad       a stand-in for navigator.getGamepads: the controller's mapping, one
+                key a press
+  page-text     the help: folded and open, remembered; what screen readers get (the
+                help, the buttons' names, the name field, the end notice as an alert);
+                every control's contrast at least 3 : 1
 
 Exit code 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
 QUADRON_CHROMIUM and QUADRON_CHROMEDRIVER name other binaries than those on PATH.
-Every wait polls for what it waits for, for up to 20 s, never a fixed time.
+Every wait polls for what it waits for, for up to 20 s, never a fixed time; only a
+check that something does not happen watches for a set while (a hidden page for
+2.5 s), or for a number of the page's animation frames.
 """
 
 import base64
 import datetime
 import functools
 import http.server
+import json
+import math
 import os
 import random
 import shutil
@@ -52,6 +80,7 @@ WIDTH, HEIGHT = 640, 480
 WAIT_SECONDS = 20.0
 POLL_SECONDS = 0.05
 TABLE_KEY = "quadron.rcrdlsta"
+HELP_KEY = "quadron.help"
 RECORD_SIZE = 21
 TABLE_SIZE = 9 * RECORD_SIZE
 
@@ -62,7 +91,8 @@ OFF_PALETTE = "?"
 
 # Keys as WebDriver names them.
 ENTER, ESCAPE, TAB, F12 = "\ue007", "\ue00c", "\ue004", "\ue03c"
-ARROW_LEFT, ARROW_UP, ARROW_DOWN, PAGE_DOWN, NUMPAD8 = "\ue012", "\ue013", "\ue015", "\ue00f", "\ue022"
+ARROW_LEFT, ARROW_UP, ARROW_RIGHT, ARROW_DOWN = "\ue012", "\ue013", "\ue014", "\ue015"
+PAGE_DOWN, NUMPAD8 = "\ue00f", "\ue022"
 SHIFT, CONTROL, ALT = "\ue008", "\ue009", "\ue00a"
 
 
@@ -230,9 +260,10 @@ def import_selenium():
 
 
 class Browser:
-    """Headless Chromium with a fresh profile, and the page's handles."""
+    """Headless Chromium with a fresh profile (and PREFS, if given), and the page's
+    handles."""
 
-    def __init__(self):
+    def __init__(self, prefs=None):
         import_selenium()
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -247,6 +278,8 @@ class Browser:
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
+        if prefs:
+            options.add_experimental_option("prefs", prefs)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         try:
             self.driver = webdriver.Chrome(options=options, service=Service(chromedriver))
@@ -326,6 +359,64 @@ class Browser:
     def store(self, text):
         self.js("localStorage.setItem(arguments[0], arguments[1]);", TABLE_KEY, text)
 
+    def cdp(self, command, params=None):
+        return self.driver.execute_cdp_cmd(command, params or {})
+
+    def emulate(self, width, height, ratio=1, touch=False):
+        """The page's window as a desktop's (a fine pointer) or a phone's (touch only)."""
+        self.cdp("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
+        self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+    def centre(self, selector):
+        return self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+
+    def touch(self, kind, point=None):
+        """A touch event of the DevTools protocol: touchStart or touchEnd at a point."""
+        points = [] if point is None else [{"x": point[0], "y": point[1]}]
+        self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap(self, selector):
+        self.touch("touchStart", self.centre(selector))
+        self.touch("touchEnd")
+
+    def click_at(self, point):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent",
+                     {"type": kind, "x": point[0], "y": point[1], "button": "left", "clickCount": 1})
+
+    def key_event(self, key, code, key_code, text=None):
+        """A key pressed and let go as an on-screen keyboard sends it."""
+        down = {"type": "keyDown", "key": key, "code": code, "windowsVirtualKeyCode": key_code}
+        if text is not None:
+            down["text"] = text
+        self.cdp("Input.dispatchKeyEvent", down)
+        self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": key_code})
+
+    def watch_taken(self):
+        """From now on window.taken lists what the module takes from the page."""
+        self.js("""if (!window.taken) {
+                     window.taken = [];
+                     const take = QuadronPage.takeKeyEvent;
+                     QuadronPage.takeKeyEvent = () => { const k = take(); if (k) taken.push(k); return k; };
+                   }
+                   taken.length = 0;""")
+
+    def taken(self):
+        return self.js("return taken;")
+
+    def frames(self, count):
+        """Waits for COUNT of the page's animation frames."""
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; let left = arguments[0];"
+            "const step = () => (--left <= 0 ? done() : requestAnimationFrame(step)); requestAnimationFrame(step);",
+            count)
+
+    def shown(self, element_id):
+        return self.js("const e = document.getElementById(arguments[0]); return !!e && e.getClientRects().length > 0;",
+                       element_id)
+
 
 # ---- What the screens look like ----
 
@@ -362,6 +453,69 @@ def record_name(table, i):
     return bytes(record[1:1 + min(record[0], 8)])
 
 
+def names(table):
+    return [record_name(table, i) for i in range(1, 10)] if table else []
+
+
+def score_of(table, name):
+    """The score of NAME's record in a table's bytes, or None."""
+    for i in range(1, 10):
+        if record_name(table, i) == name:
+            return struct.unpack("<h", table[(i - 1) * RECORD_SIZE + 9:(i - 1) * RECORD_SIZE + 11])[0]
+    return None
+
+
+def row_of(table, name):
+    for i in range(1, 10):
+        if record_name(table, i) == name:
+            return i
+    return None
+
+
+def table_rows_equal(p, reference, skip_row):
+    """The table's band (y 15..385) equals the reference's, but for row SKIP_ROW's
+    highlight band (a result screen highlights the player's row)."""
+    for y in range(15, 386):
+        if skip_row is not None and 40 * skip_row - 25 <= y <= 40 * skip_row + 25:
+            continue
+        if p.pixels[y * WIDTH:(y + 1) * WIDTH] != reference.pixels[y * WIDTH:(y + 1) * WIDTH]:
+            return False
+    return True
+
+
+# The well is x 168..451; in a fresh well only the falling piece has colours other
+# than black and grey. The speed gauge's chevrons are x 70..90, y 215..440.
+EMPTY_WELL_COLOURS = "078"
+
+
+def piece_pixels(p):
+    found = set()
+    for y in range(HEIGHT):
+        row = p.pixels[y * WIDTH + 168:y * WIDTH + 452]
+        found.update((168 + i, y) for i, mark in enumerate(row) if mark not in EMPTY_WELL_COLOURS)
+    return found
+
+
+def piece_box(p):
+    cells = piece_pixels(p)
+    if not cells:
+        return None
+    xs, ys = [x for x, _ in cells], [y for _, y in cells]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def piece_shape(p):
+    cells = piece_pixels(p)
+    if not cells:
+        return None
+    left, top = min(x for x, _ in cells), min(y for _, y in cells)
+    return frozenset((x - left, y - top) for x, y in cells)
+
+
+def lit_gauge(p):
+    return sum(1 for y in range(215, 441) for mark in p.pixels[y * WIDTH + 70:y * WIDTH + 91] if mark not in "07")
+
+
 def make_table(names, score=7):
     """A whole table: each record a name, a score, 2020-02-03 04.05."""
     out = b""
@@ -380,8 +534,8 @@ class Session:
         self.browser = None
         self.title_reference = self.headless.title() if self.headless else None
 
-    def start(self):
-        self.browser = Browser()
+    def start(self, prefs=None):
+        self.browser = Browser(prefs)
         return self.browser
 
     def close(self):
@@ -432,6 +586,18 @@ class Session:
     def first_table(self):
         self.browser.keys(ENTER)
         return self.wait_for(table_shown, "no result table after the title")
+
+    def next_game(self):
+        self.browser.keys(ENTER)
+        return self.wait_for(well_shown, "no new game after the result screen")
+
+    def drops_and_end(self, drops):
+        """DROPS hard drops, then x; waits for the result screen."""
+        for _ in range(drops):
+            self.hard_drop()
+        self.browser.keys("x")
+        self.wait_for(lambda p: table_shown(p) and any(row_highlighted(p, i) for i in range(1, 10)),
+                      "no result screen after the game")
 
     def name_and_start(self, name):
         self.browser.keys(name, ENTER)
@@ -583,10 +749,13 @@ def case_no_scroll(s):
         raise Failure("the canvas did not get every key: %s" % seen)
     if b.js("return window.scrollY;") != 0:
         raise Failure("the page scrolled to %s" % b.js("return window.scrollY;"))
-    # The same key does scroll this page when the canvas does not have it.
-    b.js("document.activeElement.blur();")
+    # The same key does scroll this page where the page does not see it: in a field of
+    # the test's own that keeps its keys to itself.
+    b.js("const own = document.createElement('div'); own.id = 'own'; own.tabIndex = 0;"
+         "own.addEventListener('keydown', e => e.stopPropagation());"
+         "document.body.insertBefore(own, document.body.firstChild); own.focus({ preventScroll: true });")
     b.keys(ARROW_DOWN)
-    eventually(lambda: b.js("return window.scrollY;") > 0, "ArrowDown outside the canvas does not scroll the page")
+    eventually(lambda: b.js("return window.scrollY;") > 0, "ArrowDown the page does not see does not scroll it")
 
 
 def case_ended(s):
@@ -656,32 +825,154 @@ def case_keys(s):
     s.no_error()
 
 
-# Window sizes (CSS pixels) and device pixel ratios, and the scale the rule gives.
-SCREEN_ROWS = [
-    (640, 480, 1, 1),
-    (1300, 1000, 1, 2),
-    (1919, 1439, 1, 2),
-    (1920, 1440, 1, 3),
-    (1000, 1000, 2, 3),
-    (800, 600, 1.5, 1),
-    (1280, 960, 1.25, 2),
-    (500, 300, 1, 1),
-]
+# ---- The picture's place and size ----
+
+SCALE_SIZES = [(400, 800), (500, 700), (640, 480), (800, 600), (1366, 768), (1920, 1080)]
+SCALE_RATIOS = [1, 1.25, 2, 3]
+# Outcomes that hang on nothing of the page's text: (width, height, ratio, touch) and
+# the canvas in CSS pixels.
+SCALE_ANCHORS = {
+    (1920, 1080, 1, False): (1440, 1080),  # beside the help: 2.25, and 2 is not within a tenth
+    (1366, 768, 1, False): (1024, 768),  # beside the help: 1.6
+    (400, 800, 1, True): (400, 300),  # a phone upright: the whole width
+    (400, 800, 3, True): (400, 300),
+}
+SMALLEST_CONTROL = 40  # CSS pixels a touch button is at least, across and down
+
+# Where the picture is, the room it has and what else is on the page.
+LAYOUT = """
+    const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+    const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const byId = id => document.getElementById(id);
+    const others = [...document.querySelectorAll('#screen button, #screen input, #screen summary, #bar, #name-form')]
+      .filter(e => shown(e) && !e.closest('#notice'));
+    const pad = id => shown(byId(id)) ? box(byId(id)) : null;
+    return { w: innerWidth, h: innerHeight, ratio: devicePixelRatio, layout: byId('screen').className,
+             canvas: box(byId('canvas')), picture: box(byId('picture')), screen: box(byId('screen')),
+             bar: box(byId('bar')), move: pad('pad-move'), act: pad('pad-act'),
+             buttons: [...document.querySelectorAll('.pad button')].filter(shown).map(e => [e.offsetWidth, e.offsetHeight]),
+             others: others.map(e => [e.id || e.className || e.tagName, box(e)]) };"""
 
 
-def expected_rect(width, height, ratio, scale):
-    left = ((width * ratio - WIDTH * scale) // 2) / ratio
-    top = ((height * ratio - HEIGHT * scale) // 2) / ratio
-    return [left, top, WIDTH * scale / ratio, HEIGHT * scale / ratio]
+def near(a, b, tolerance=0.5):
+    return abs(a - b) <= tolerance
 
 
-def canvas_rect(b):
-    return b.js("const r = document.getElementById('canvas').getBoundingClientRect();"
-                "return [r.left, r.top, r.width, r.height];")
+def layout_fault(m, touch, anchor):
+    """What is wrong with the picture's place and size in layout M, or None."""
+    ratio, width, height = m["ratio"], m["w"], m["h"]
+    left, top, right, bottom = m["canvas"]
+    room = m["picture"]
+    if left < -0.02 or top < -0.02 or right > width + 0.02 or bottom > height + 0.02:
+        return "the window cuts the picture off"
+    if left < room[0] - 0.02 or top < room[1] - 0.02 or right > room[2] + 0.02 or bottom > room[3] + 0.02:
+        return "the picture reaches out of its room"
+    for name, (l, t, r, b) in m["others"]:
+        if min(right, r) - max(left, l) > 0.02 and min(bottom, b) - max(top, t) > 0.02:
+            return "%s covers the picture" % name
+    if m["screen"] != [0, 0, width, height]:
+        return "the page does not fill the window"
+    # The room is all the page leaves the picture.
+    bar = m["bar"]
+    if touch and height > width:
+        # As wide as the page and as tall as the whole width needs (the buttons leave it).
+        if not (room[0] == 0 and room[1] == 0 and near(room[2], width) and room[3] >= width * 3 / 4 - 0.02):
+            return "upright, the picture's room is not the top of the page, across it"
+        if any(pad is None or pad[1] < bottom - 0.02 for pad in (m["move"], m["act"])):
+            return "upright, the buttons are not below the picture"
+    elif touch:
+        if m["move"] is None or m["act"] is None or m["move"][2] > left + 0.02 or m["act"][0] < right - 0.02:
+            return "across, the buttons do not flank the picture"
+    elif "side" in m["layout"]:
+        if not (room[0] == 0 and room[1] == 0 and near(room[2], bar[0]) and near(room[3], height) and near(bar[2], width)):
+            return "the picture and the help beside it do not share the page"
+    elif not (room[0] == 0 and room[1] == 0 and near(room[2], width) and near(room[3], bar[1]) and near(bar[3], height)):
+        return "the picture and the help below it do not share the page"
+    if touch and any(w < SMALLEST_CONTROL or h < SMALLEST_CONTROL for w, h in m["buttons"]):
+        return "a button is smaller than %d px" % SMALLEST_CONTROL
+    # In device pixels: a whole-number scale within a tenth of the largest that fits,
+    # otherwise the largest, 4 : 3.
+    room_left, room_top = math.ceil(room[0] * ratio - 1e-6), math.ceil(room[1] * ratio - 1e-6)
+    room_width = math.floor(room[2] * ratio + 1e-6) - room_left
+    room_height = math.floor(room[3] * ratio + 1e-6) - room_top
+    x, y, w, h = left * ratio, top * ratio, (right - left) * ratio, (bottom - top) * ratio
+    largest = min(room_width / WIDTH, room_height / HEIGHT)
+    whole = math.floor(largest + 1e-9)
+    if whole >= 1 and whole >= 0.9 * largest:
+        if not (near(w, WIDTH * whole, 0.1) and near(h, HEIGHT * whole, 0.1)):
+            return "%.1f x %.1f device pixels, not the whole scale %d of %.3f" % (w, h, whole, largest)
+    elif abs(w * HEIGHT - h * WIDTH) > WIDTH + 1 or min(room_width - w, room_height - h) > 1.5:
+        return "%.1f x %.1f device pixels, not the largest 4 : 3 in %d x %d" % (w, h, room_width, room_height)
+    if abs(x - round(x)) > 0.05 or abs(y - round(y)) > 0.05:
+        return "the picture is not on device pixels (%.3f, %.3f)" % (x, y)
+    if abs((x - room_left) - (room_left + room_width - x - w)) > 1.5:
+        return "the picture is not centred across its room"
+    at_top = touch and height > width
+    if not at_top and abs((y - room_top) - (room_top + room_height - y - h)) > 1.5:
+        return "the picture is not centred in the height of its room"
+    if at_top and y - room_top > 0.5:
+        return "upright, the picture is not at the top"
+    if anchor is not None and not (near(right - left, anchor[0], 0.05) and near(bottom - top, anchor[1], 0.05)):
+        return "the picture is %.2f x %.2f, not %d x %d" % (right - left, bottom - top, anchor[0], anchor[1])
+    return None
 
 
-def close_to(a, b):
-    return all(abs(x - y) < 0.02 for x, y in zip(a, b))
+def scale_rows(sizes=SCALE_SIZES, ratios=SCALE_RATIOS):
+    for width, height in sizes:
+        for w, h in ((width, height), (height, width)):
+            for ratio in ratios:
+                yield w, h, ratio
+
+
+def check_layouts(b, touch, help_open, rows):
+    b.js("const help = document.getElementById('help');"
+         "if (help.open !== arguments[0]) help.querySelector('summary').click();", help_open)
+    for width, height, ratio in rows:
+        # The emulation's change of the pixel ratio alone tells the page nothing (no
+        # resize, no change of the resolution query, as a move to another screen does):
+        # each row comes from another size.
+        b.emulate(width + 1, height, ratio, touch)
+        b.emulate(width, height, ratio, touch)
+        last = {}
+
+        def good():
+            last["layout"] = b.js(LAYOUT)
+            last["fault"] = layout_fault(last["layout"], touch, SCALE_ANCHORS.get((width, height, ratio, touch)))
+            return last["fault"] is None
+
+        eventually(good, "%d x %d at %s, %s, the help %s" % (
+                   width, height, ratio, "by touch" if touch else "with a fine pointer",
+                   "open" if help_open else "folded"),
+                   lambda: "%s; %s" % (last["fault"], json.dumps(last["layout"])))
+
+
+def check_full_screen(s, touch):
+    """Full screen, by the button and by Alt+Enter: the page fills the screen and the
+    same rules lay it out; the keys stay with the game."""
+    b = s.browser
+    for how in ("button", "Alt+Enter"):
+        if how == "button":
+            b.driver.find_element("id", "full-screen").click()
+        else:
+            b.keys((ALT, ENTER))
+        eventually(lambda: b.js("return document.fullscreenElement && document.fullscreenElement.id;") == "screen",
+                   "%s did not put the page in full screen" % how)
+        last = {}
+
+        def laid_out():
+            last["layout"] = b.js(LAYOUT)
+            last["fault"] = layout_fault(last["layout"], touch, None)
+            return last["fault"] is None
+
+        eventually(laid_out, "in full screen (%s) the picture is not laid out on the screen" % how,
+                   lambda: "%s; %s" % (last.get("fault"), json.dumps(last.get("layout"))))
+        if b.focused() != "canvas":
+            raise Failure("after %s the canvas does not have the focus, %r has" % (how, b.focused()))
+        if how == "button":
+            b.driver.find_element("id", "full-screen").click()
+        else:
+            b.keys((ALT, ENTER))
+        eventually(lambda: b.js("return document.fullscreenElement;") is None, "%s again did not leave full screen" % how)
 
 
 def case_screen(s):
@@ -691,41 +982,16 @@ def case_screen(s):
                  "return [c.imageRendering, getComputedStyle(document.body).backgroundColor];")
     if style != ["pixelated", "rgb(0, 0, 0)"]:
         raise Failure("the canvas is drawn %s on %s" % tuple(style))
-    for width, height, ratio, scale in SCREEN_ROWS:
-        b.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                 {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
-        want = expected_rect(width, height, ratio, scale)
-        eventually(lambda: close_to(canvas_rect(b), want),
-                   "%d x %d at %s: the canvas is not at %s" % (width, height, ratio, want),
-                   lambda: "it is at %s" % canvas_rect(b))
-    b.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    check_layouts(b, False, False, scale_rows())
+    check_layouts(b, False, True, scale_rows(ratios=[1, 2]))
+    b.cdp("Emulation.clearDeviceMetricsOverride")
+    check_full_screen(s, False)
+    # A touch screen: the buttons join the page, and stay.
+    check_layouts(b, True, False, scale_rows())
+    check_layouts(b, True, True, scale_rows(ratios=[1, 3]))
+    b.cdp("Emulation.clearDeviceMetricsOverride")
+    check_full_screen(s, True)
     s.wait_for_title()  # the picture itself is untouched
-    # Full screen, by the button and by Alt+Enter: the wrapper fills the screen and the
-    # same rule scales the picture in it.
-    for how in ("button", "Alt+Enter"):
-        if how == "button":
-            b.driver.find_element("id", "full-screen").click()
-        else:
-            b.keys((ALT, ENTER))
-        eventually(lambda: b.js("return document.fullscreenElement && document.fullscreenElement.id;") == "screen",
-                   "%s did not put the page in full screen" % how)
-
-        def fills():
-            width, height, ratio, screen = b.js(
-                "const r = document.getElementById('screen').getBoundingClientRect();"
-                "return [innerWidth, innerHeight, devicePixelRatio, [r.width, r.height]];")
-            scale = max(1, int(min(width * ratio / WIDTH, height * ratio / HEIGHT) + 1e-9))
-            return screen == [width, height] and close_to(canvas_rect(b), expected_rect(width, height, ratio, scale))
-
-        eventually(fills, "in full screen the picture is not scaled to the screen", lambda: str(canvas_rect(b)))
-        if b.focused() != "canvas":
-            raise Failure("after %s the canvas does not have the focus, %r has" % (how, b.focused()))
-        if how == "button":
-            b.driver.find_element("id", "full-screen").click()
-        else:
-            b.keys((ALT, ENTER))
-        eventually(lambda: b.js("return document.fullscreenElement;") is None, "%s again did not leave full screen" % how)
-    s.wait_for_title()
 
 
 # Faults and what the page must say about each.
@@ -765,6 +1031,673 @@ def case_errors(s):
         raise Failure("opened from a file, the page says %r" % b.notice())
 
 
+# ---- By touch ----
+
+# The buttons, the key the keyboard gives for each (what the module takes), and what
+# each does to the falling piece or the gauge.
+TOUCH_BUTTONS = [
+    # name, selector, the key press the module takes
+    ("Left", ".pad .left", "\tArrowLeft\tArrowLeft"),
+    ("Right", ".pad .right", "\tArrowRight\tArrowRight"),
+    ("Turn", ".pad .turn", "\tArrowUp\tArrowUp"),
+    ("Down", ".pad .down", "\tArrowDown\tArrowDown"),
+    ("Faster", ".pad .faster", "\tNumpadAdd\t+"),
+    ("Slower", ".pad .slower", "\tNumpadSubtract\t-"),
+    ("Drop", ".pad .drop", "\tSpace\t "),
+    ("End game", ".pad .end", "\tEscape\tEscape"),
+]
+PHONE = (390, 844, 3)
+
+
+def accessible_names(b):
+    """The names screen readers are told for the page's buttons, from the browser's
+    accessibility tree."""
+    tree = b.cdp("Accessibility.getFullAXTree")["nodes"]
+    return [node.get("name", {}).get("value") for node in tree
+            if node.get("role", {}).get("value") == "button" and not node.get("ignored")]
+
+
+def tap_and_take(s, selector, expected, count=1):
+    """Taps SELECTOR COUNT times; the module takes EXPECTED once for each tap."""
+    b = s.browser
+    b.watch_taken()
+    for _ in range(count):
+        b.tap(selector)
+    eventually(lambda: len(b.taken()) >= count, "%s: the module took nothing" % selector,
+               lambda: "it took %r" % b.taken())
+    if b.taken() != [expected] * count:
+        raise Failure("%s reached the module as %r, not %d x %r" % (selector, b.taken(), count, expected))
+
+
+def case_touch(s):
+    b = s.start()
+    b.emulate(*PHONE, touch=True)
+    s.open()
+    names = accessible_names(b)
+    missing = [name for name, _, _ in TOUCH_BUTTONS if name not in names]
+    if missing:
+        raise Failure("no buttons named %s (the page has %s)" % (missing, names))
+    # A tap on the title goes on, as any key does; the name goes into a real field.
+    tap_and_take(s, "#picture", "\tEnter\tEnter")
+    s.wait_for(table_shown, "a tap on the title does not show the result table")
+    eventually(lambda: b.focused() == "name", "the name field does not have the focus on the first table",
+               lambda: "%r has" % b.focused())
+    label = b.js("return document.querySelector('label[for=name]').textContent.trim();")
+    if label != "Your name":
+        raise Failure("the name field is labelled %r" % label)
+    # Typed as the phone's keyboard types: the characters, a Backspace (the game's name
+    # entry starts again, and so does the field), then Enter.
+    b.watch_taken()
+    b.cdp("Input.insertText", {"text": "tom"})
+    b.key_event("Backspace", "Backspace", 8)
+    eventually(lambda: len(b.taken()) >= 4, "the module did not get the name", lambda: repr(b.taken()))
+    if b.taken() != ["\t\tt", "\t\to", "\t\tm", "\tBackspace\tBackspace"] or b.js("return document.getElementById('name').value;"):
+        raise Failure("typing tom and Backspace gave %r, the field holds %r" %
+                      (b.taken(), b.js("return document.getElementById('name').value;")))
+    b.cdp("Input.insertText", {"text": "ann"})
+    b.key_event("Enter", "Enter", 13, "\r")
+    s.wait_for(well_shown, "no well after the name")
+    eventually(lambda: not b.shown("name-form") and b.focused() == "canvas",
+               "the name field stays after the name", lambda: "focus on %r" % b.focused())
+    # Each button as its key: the piece goes left, right, down three rows, turns; the
+    # gauge shows faster, then slower again.
+    p = s.wait_for(lambda p: piece_box(p) is not None, "no piece in the well")
+    before = piece_box(p)
+    tap_and_take(s, ".pad .down", "\tArrowDown\tArrowDown", 3)
+    s.wait_for(lambda p: piece_box(p)[1] >= before[1] + 3 * 24, "Down x 3 did not move the piece three rows down")
+    before = piece_box(b.picture())
+    tap_and_take(s, ".pad .left", "\tArrowLeft\tArrowLeft")
+    s.wait_for(lambda p: piece_box(p)[0] < before[0], "Left did not move the piece left")
+    before = piece_box(b.picture())
+    tap_and_take(s, ".pad .right", "\tArrowRight\tArrowRight", 2)
+    s.wait_for(lambda p: piece_box(p)[0] > before[0], "Right x 2 did not move the piece right")
+    p = b.picture()
+    shape, box = piece_shape(p), piece_box(p)
+    tap_and_take(s, ".pad .turn", "\tArrowUp\tArrowUp")
+    square = box[2] - box[0] == box[3] - box[1]  # the square piece looks the same turned
+    if not square:
+        s.wait_for(lambda p: piece_shape(p) != shape, "Turn did not turn the piece")
+    gauge = lit_gauge(b.picture())
+    tap_and_take(s, ".pad .faster", "\tNumpadAdd\t+")
+    s.wait_for(lambda p: lit_gauge(p) > gauge, "Faster did not light the gauge further")
+    tap_and_take(s, ".pad .slower", "\tNumpadSubtract\t-")
+    s.wait_for(lambda p: lit_gauge(p) == gauge, "Slower did not bring the gauge back")
+    # A held Left repeats, as a held key does, and stops when let go.
+    b.watch_taken()
+    b.touch("touchStart", b.centre(".pad .left"))
+    eventually(lambda: len(b.taken()) >= 4, "holding Left does not repeat", lambda: repr(b.taken()))
+    b.touch("touchEnd")
+    b.frames(2)
+    held = len(b.taken())
+    b.frames(15)
+    if len(b.taken()) != held or set(b.taken()) != {"\tArrowLeft\tArrowLeft"}:
+        raise Failure("after letting go of Left the module took %r" % b.taken()[held - 1:])
+    before = score_ink(b.picture())
+    tap_and_take(s, ".pad .drop", "\tSpace\t ")
+    s.wait_for(lambda p: score_ink(p) != before, "Drop scored nothing")
+    tap_and_take(s, ".pad .end", "\tEscape\tEscape")
+    s.result_screen(1)
+    s.wait_for_stored(lambda t: t is not None and record_name(t, 1) == b"ann", "ann's result is not stored")
+    # Turned across, the page lays itself out again; nothing covers the picture.
+    b.emulate(PHONE[1], PHONE[0], PHONE[2], touch=True)
+    last = {}
+
+    def laid_out():
+        last["layout"] = b.js(LAYOUT)
+        last["fault"] = layout_fault(last["layout"], True, None)
+        return last["fault"] is None
+
+    eventually(laid_out, "turned across, the page is not laid out again",
+               lambda: "%s; %s" % (last.get("fault"), json.dumps(last.get("layout"))))
+    # With a fine pointer: no buttons, and no field for the name.
+    b.emulate(1024, 768, 1, touch=False)
+    b.driver.refresh()
+    s.wait_for_title()
+    shown = [selector for _, selector, _ in TOUCH_BUTTONS if b.js(
+        "return document.querySelector(arguments[0]).getClientRects().length > 0;", selector)]
+    if shown:
+        raise Failure("with a fine pointer the page shows %s" % shown)
+    s.first_table()
+    if b.shown("name-form") or b.focused() != "canvas":
+        raise Failure("with a fine pointer the first table shows the name field (focus on %r)" % b.focused())
+
+
+# ---- Two tabs ----
+
+def at_moment(b, script, when):
+    """Runs SCRIPT in the page at the wall-clock moment WHEN (ms since the epoch)."""
+    b.js("setTimeout(() => { %s }, arguments[0] - Date.now());" % script, when)
+
+
+KEY_X = "document.getElementById('canvas').dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX', bubbles: true }));"
+
+
+def case_tabs(s):
+    s.need_headless()
+    b = s.start()
+    driver = b.driver
+    tabs = {}
+
+    def to(name):
+        driver.switch_to.window(tabs[name])
+
+    def begin(name, player):
+        """The tab NAME (a window of its own, both shown at once) from the title into a
+        game of PLAYER's."""
+        if name not in tabs:
+            if tabs:
+                driver.switch_to.new_window("window")
+            tabs[name] = driver.current_window_handle
+        to(name)
+        s.open()
+        s.first_table()
+        s.name_and_start(player)
+
+    def shows_stored(name, player, what):
+        """The table the tab shows is the stored one (the row of PLAYER, bytes, aside)."""
+        to(name)
+        stored = b.stored()
+        reference = s.headless.first_table(stored)
+        s.wait_for(lambda p: table_rows_equal(p, reference, row_of(stored, player)),
+                   "%s: tab %s does not show the table as stored (%s)" % (what, name, names(stored)))
+
+    # One after the other, in both orders: each is ranked against the table as stored,
+    # and its result screen shows the other's result.
+    begin("A", "aaa")
+    begin("B", "bbb")
+    # The one ending first betters its result each time (each drop scores 10 or more),
+    # so a table ranked against an older one would lose it.
+    for first, second in (("A", "B"), ("B", "A")):
+        drops = {"A": 1, "B": 2} if first == "A" else {"B": 3, "A": 1}
+        to(first)
+        s.drops_and_end(drops[first])
+        first_player = b"aaa" if first == "A" else b"bbb"
+        s.wait_for_stored(lambda t: t is not None and first_player in names(t), "%s's result is not stored" % first)
+        first_score = score_of(b.stored(), first_player)
+        to(second)
+        s.drops_and_end(drops[second])
+        second_player = b"bbb" if first == "A" else b"aaa"
+        s.wait_for_stored(lambda t: t is not None and {first_player, second_player} <= set(names(t)),
+                          "%s first: the table does not hold both results" % first)
+        if score_of(b.stored(), first_player) != first_score:
+            raise Failure("%s first: %s's score went from %s to %s" % (
+                first, first_player, first_score, score_of(b.stored(), first_player)))
+        shows_stored(second, second_player, "%s first" % first)
+        to(first)
+        s.next_game()
+        to(second)
+        s.next_game()
+    # A tab that has stood on its title meanwhile shows the other's new result on its
+    # first table, exactly as stored.
+    to("A")
+    driver.refresh()
+    s.wait_for_title()
+    begin("B", "eee")
+    s.drops_and_end(1)
+    s.wait_for_stored(lambda t: t is not None and b"eee" in names(t), "eee's result is not stored")
+    stored = b.stored()
+    to("A")
+    s.first_table()
+    s.wait_for_picture(s.headless.first_table(stored), "the first table does not show the table as stored")
+    # Two games ending at the same moment both land.
+    s.name_and_start("ccc")
+    s.hard_drop()
+    begin("B", "ddd")
+    s.hard_drop()
+    when = b.js("return Date.now();") + 1500
+    for name in ("A", "B"):
+        to(name)
+        at_moment(b, KEY_X, when)
+    s.wait_for_stored(lambda t: t is not None and {b"ccc", b"ddd"} <= set(names(t)),
+                      "two games ending together: the table does not hold both")
+    for name in ("A", "B"):
+        to(name)
+        s.wait_for(table_shown, "tab %s shows no result screen" % name)
+        s.no_error()
+    # The lock across tabs under a storm of saves: each tab, as its program does, takes
+    # the lock, reads the table as stored (a count in its first four bytes), stores it
+    # counted on and lets the lock go, again and again at once with the other tab. A
+    # view of the table from before the other tab's last save would lose a count.
+    b.store(base64.b64encode(bytes(4)).decode())
+    for name in ("A", "B"):
+        to(name)
+        b.js(SAVE_STORM, SAVE_STORM_ROUNDS)
+    for name in ("A", "B"):
+        to(name)
+        eventually(lambda: b.js("return storm.done;"), "tab %s: the saves did not end" % name,
+                   lambda: b.js("return String(storm.error);"))
+    counted = struct.unpack("<I", b.stored()[:4])[0]
+    if counted != 2 * SAVE_STORM_ROUNDS:
+        raise Failure("of %d saves under the lock the table counts %d" % (2 * SAVE_STORM_ROUNDS, counted))
+
+
+SAVE_STORM_ROUNDS = 300
+SAVE_STORM = """
+    window.storm = { done: false, error: null };
+    (async () => {
+      for (let i = 0; i < arguments[0]; ++i) {
+        if (!await QuadronPage.lockTable(20000)) throw new Error('the lock was not had');
+        const bytes = Module.FS.readFile('/home/web_user/rcrdlsta');
+        const count = bytes.length >= 4 ? new DataView(bytes.buffer, bytes.byteOffset).getUint32(0, true) : 0;
+        const next = new Uint8Array(4);
+        new DataView(next.buffer).setUint32(0, count + 1, true);
+        QuadronPage.saveTable(next);
+        QuadronPage.unlockTable();
+      }
+    })().then(() => { storm.done = true; }, error => { storm.error = error; });"""
+
+
+# ---- Storage refused ----
+
+FILL_STORAGE = """
+    let chunk = 'x'.repeat(1 << 20), i = 0;
+    for (;;) {
+      try { localStorage.setItem('fill' + i, chunk); ++i; }
+      catch (error) { if (chunk.length === 1) break; chunk = chunk.slice(0, chunk.length >> 1); }
+    }
+    return i;"""
+REFUSALS = [
+    # name, the browser's settings, a script before the first table, what the page says
+    ("full", None, FILL_STORAGE, "its storage for this site is full"),
+    ("blocked", {"profile.default_content_setting_values.cookies": 2}, None, "it does not let this site keep data"),
+]
+REFUSAL_WORDS = "This browser did not keep the result table: %s. Results of this visit are kept until the page is closed."
+
+
+def case_storage(s):
+    for name, prefs, prepare, reason in REFUSALS:
+        try:
+            b = s.start(prefs)
+            s.open()
+            if prepare:
+                b.js(prepare)
+            s.first_table()
+            eventually(lambda: b.shown("storage-notice"), "the page does not say the table was not kept")
+            text = b.js("return document.getElementById('storage-notice-text').textContent;")
+            if text != REFUSAL_WORDS % reason:
+                raise Failure("the page says %r" % text)
+            if b.js("return document.getElementById('storage-notice').getAttribute('role');") != "status":
+                raise Failure("the notice is not told to screen readers")
+            # The run keeps its table: after a game scoring nothing, the first game's result
+            # is still the best, in row 1.
+            s.name_and_start("ann")
+            s.drops_and_end(1)
+            s.result_screen(1)
+            b.driver.find_element("id", "storage-notice-close").click()
+            s.next_game()
+            b.keys("x")
+            s.result_screen(1)
+            # Once: the notice does not come back.
+            b.frames(3)
+            if b.shown("storage-notice"):
+                raise Failure("the notice came back")
+            if b.js("try { return localStorage.getItem(arguments[0]); } catch (e) { return null; }", TABLE_KEY):
+                raise Failure("a table was stored after all")
+            s.no_error()
+        except Failure as failure:
+            raise Failure("storage %s: %s" % (name, failure))
+        finally:
+            s.browser.close()
+            s.browser = None
+
+
+# ---- Closing during a game ----
+
+def case_pagehide(s):
+    b = s.start()
+    home = None
+    rows = [
+        ("reload", "rel", lambda: b.driver.refresh()),
+        ("another page", "nav", lambda: b.driver.get(s.url + "elsewhere.html")),
+        ("the tab closed", "clo", lambda: (b.driver.close(), b.driver.switch_to.window(home))),
+    ]
+    for what, player, leave in rows:
+        if what == "the tab closed":
+            home = b.driver.current_window_handle
+            b.driver.switch_to.new_window("tab")
+        s.open()
+        s.first_table()
+        s.name_and_start(player)
+        s.hard_drop()
+        leave()
+        s.wait_for_stored(lambda t: t is not None and (score_of(t, player.encode()) or 0) > 0,
+                          "%s during a game: the game is not stored" % what)
+        if what == "another page":
+            # Back again, the page starts afresh.
+            b.driver.back()
+            s.wait_for_title()
+            s.no_error()
+
+
+# ---- A hidden page ----
+
+def window_state(b, state):
+    window = b.cdp("Browser.getWindowForTarget")["windowId"]
+    b.cdp("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": state}})
+
+
+def freeze_then_resume(b):
+    b.cdp("Page.setWebLifecycleState", {"state": "frozen"})
+    b.cdp("Page.setWebLifecycleState", {"state": "active"})
+
+
+HIDDEN_ROWS = [
+    # how the page is hidden, and shown again
+    ("minimised", lambda b: window_state(b, "minimized"), lambda b: window_state(b, "normal")),
+    ("frozen, then resumed hidden", freeze_then_resume,
+     lambda b: (window_state(b, "minimized"), window_state(b, "normal"))),
+]
+HIDDEN_SECONDS = 2.5  # four gravity steps at the starting delay
+
+
+def case_hidden(s):
+    b = s.start()
+    s.open()
+    s.first_table()
+    s.name_and_start("hid")
+    for what, hide, show in HIDDEN_ROWS:
+        try:
+            # The piece falls while the page is shown...
+            start = piece_box(s.wait_for(lambda p: piece_box(p) is not None, "no piece"))
+            s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[1] > start[1], "the piece does not fall")
+            hide(b)
+            eventually(lambda: b.js("return document.hidden;"), "the page is not hidden")
+            before, clock = b.picture(), b.js("return QuadronPage.programTime();")
+            time.sleep(HIDDEN_SECONDS)
+            # ...not at all while it is hidden, and the program sees no time pass...
+            if b.picture() != before:
+                raise Failure("the picture changed while the page was hidden")
+            if b.js("return QuadronPage.programTime();") != clock:
+                raise Failure("the program's clock ran while the page was hidden")
+            show(b)
+            eventually(lambda: not b.js("return document.hidden;"), "the page is not shown again")
+            # ...and on when it is shown again.
+            box = piece_box(before)
+            s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[1] > box[1],
+                       "the piece does not fall on after the page is shown again")
+            s.no_error()
+        except Failure as failure:
+            raise Failure("%s: %s" % (what, failure))
+    # The result is stamped with the wall clock's time.
+    s.hard_drop()
+    b.keys("x")
+    s.result_screen(1)
+    s.wait_for_stored(lambda t: t is not None and record_name(t, 1) == b"hid", "the result is not stored")
+    hour, minute = struct.unpack("<hh", b.stored()[17:21])
+    now = datetime.datetime.now()
+    stamped = now.replace(hour=hour, minute=minute, second=0, microsecond=0)
+    if abs((now - stamped).total_seconds()) > 120:
+        raise Failure("the result is stamped %02d.%02d at %s" % (hour, minute, now.strftime("%H.%M")))
+
+
+# ---- Offline and installable ----
+
+def png_size(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def fetch(url):
+    import urllib.request
+    with urllib.request.urlopen(url, timeout=10) as response:
+        return response.read()
+
+
+def kept_offline(s, b):
+    """Waits until the service worker has the page's files and controls the page."""
+    eventually(lambda: b.js("return !!navigator.serviceWorker.controller;"), "no service worker controls the page")
+    return b.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; caches.keys().then(done, () => done(null));")
+
+
+def case_offline(s):
+    b = s.start()
+    s.open()
+    caches_then = kept_offline(s, b)
+    if not caches_then or len(caches_then) != 1 or not caches_then[0].startswith("quadron-"):
+        raise Failure("the caches are %r" % caches_then)
+    # Installable, with the manifest's icons of 192 and 512 px.
+    errors = b.cdp("Page.getInstallabilityErrors")["installabilityErrors"]
+    if errors:
+        raise Failure("Chromium does not find the page installable: %r" % errors)
+    manifest = b.cdp("Page.getAppManifest")
+    if manifest.get("errors"):
+        raise Failure("the manifest has errors: %r" % manifest["errors"])
+    data = json.loads(manifest["data"])
+    expected = {"name": "QUADRON", "short_name": "QUADRON", "display": "standalone",
+                "theme_color": "#000000", "background_color": "#000000"}
+    got = {key: data.get(key) for key in expected}
+    if got != expected:
+        raise Failure("the manifest says %r" % got)
+    sizes = {}
+    for icon in data["icons"]:
+        sizes[icon["sizes"]] = png_size(fetch(s.url + icon["src"]))
+    if sizes != {"192x192": (192, 192), "512x512": (512, 512)}:
+        raise Failure("the manifest's icons are %r" % sizes)
+    # The server gone, a reload shows the title and plays.
+    s.server.shutdown()
+    s.server.server_close()
+    b.driver.refresh()
+    s.wait_for_title()
+    s.first_table()
+    s.name_and_start("off")
+    s.hard_drop()
+    s.no_error()
+    # A new build of the site replaces the cached one on the next visit.
+    with tempfile.TemporaryDirectory() as work:
+        site = os.path.join(work, "site")
+        shutil.copytree(s.site, site)
+        server, url = serve(site)
+        try:
+            b.driver.get(url)
+            s.wait_for_title()
+            old = kept_offline(s, b)
+            with open(os.path.join(site, "page.css"), "a") as f:
+                f.write("\n#screen { --build: 2; }\n")
+            source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
+            subprocess.run([shutil.which("cmake") or "cmake", "-DSITE=" + site,
+                            "-DTEMPLATE=" + os.path.join(source, "service-worker.js.in"),
+                            "-P", os.path.join(source, "service_worker.cmake")], check=True, timeout=60)
+            b.driver.refresh()
+            eventually(lambda: b.js("return getComputedStyle(document.getElementById('screen'))"
+                                    ".getPropertyValue('--build').trim();") == "2",
+                       "after a new build the page still shows the old one")
+            s.wait_for_title()
+            new = kept_offline(s, b)
+            if len(new) != 1 or new == old:
+                raise Failure("after a new build the caches are %r (before: %r)" % (new, old))
+        finally:
+            server.shutdown()
+            server.server_close()
+
+
+# ---- Clicks beside the picture ----
+
+def case_margin_click(s):
+    b = s.start()
+    b.emulate(1600, 700)
+    s.open()
+    s.first_table()
+    s.name_and_start("mar")
+    places = {
+        "the margin left of the picture": lambda: (5, 350),
+        "the help beside the picture": lambda: b.centre("#help-text p"),
+        "the bar below the full-screen button": lambda: (b.js("return document.getElementById('bar')"
+                                                              ".getBoundingClientRect().left + 4;"), 690),
+    }
+    for what, where in places.items():
+        b.click_at(where())
+        b.watch_taken()
+        b.keys(ARROW_LEFT, ARROW_RIGHT)
+        eventually(lambda: len(b.taken()) >= 2, "after a click on %s the keys do not reach the game" % what,
+                   lambda: "it took %r; the focus is on %r" % (b.taken(), b.focused()))
+        if b.taken() != ["\tArrowLeft\tArrowLeft", "\tArrowRight\tArrowRight"]:
+            raise Failure("after a click on %s the module took %r" % (what, b.taken()))
+        if b.js("return scrollX + scrollY;") != 0:
+            raise Failure("the page scrolled")
+    s.no_error()
+
+
+# ---- A game controller ----
+
+PAD_STAND_IN = """
+    window.pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', timestamp: 0,
+                   buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+                   axes: [0, 0, 0, 0] };
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
+    window.dispatchEvent(new Event('gamepadconnected'));"""
+# What the test does to the stand-in, and the keys the module takes for it.
+PAD_ROWS = [
+    ("D-pad left", "pad.buttons[14].pressed = true", ["\tArrowLeft\tArrowLeft"]),
+    ("D-pad left held", "", []),
+    ("D-pad left let go", "pad.buttons[14].pressed = false", []),
+    ("D-pad right", "pad.buttons[15].pressed = true", ["\tArrowRight\tArrowRight"]),
+    ("D-pad right let go", "pad.buttons[15].pressed = false", []),
+    ("D-pad down", "pad.buttons[13].pressed = true", ["\tArrowDown\tArrowDown"]),
+    ("D-pad down let go", "pad.buttons[13].pressed = false", []),
+    ("D-pad up", "pad.buttons[12].pressed = true", ["\tArrowUp\tArrowUp"]),
+    ("D-pad up let go", "pad.buttons[12].pressed = false", []),
+    ("A", "pad.buttons[0].pressed = true", ["\tArrowUp\tArrowUp"]),
+    ("A let go", "pad.buttons[0].pressed = false", []),
+    ("stick left past half way", "pad.axes[0] = -0.8", ["\tArrowLeft\tArrowLeft"]),
+    ("stick back to 0.45", "pad.axes[0] = -0.45", []),
+    ("stick left again from 0.45", "pad.axes[0] = -0.8", []),
+    ("stick back within 3/8", "pad.axes[0] = -0.3", []),
+    ("stick left past half way again", "pad.axes[0] = -0.8", ["\tArrowLeft\tArrowLeft"]),
+    ("stick straight right", "pad.axes[0] = 0.9", ["\tArrowRight\tArrowRight"]),
+    ("stick centred", "pad.axes[0] = 0", []),
+    ("stick down", "pad.axes[1] = 0.7", ["\tArrowDown\tArrowDown"]),
+    ("stick up", "pad.axes[1] = -0.7", ["\tArrowUp\tArrowUp"]),
+    ("stick centred again", "pad.axes[1] = 0", []),
+    ("X, Y, the shoulders, the triggers, the right stick",
+     "for (const i of [2, 3, 4, 5, 6, 7, 10, 11, 16]) pad.buttons[i].pressed = true; pad.axes[2] = 1; pad.axes[3] = -1",
+     []),
+    ("all of them let go", "for (const i of [2, 3, 4, 5, 6, 7, 10, 11, 16]) pad.buttons[i].pressed = false;"
+     " pad.axes[2] = 0; pad.axes[3] = 0", []),
+    ("B", "pad.buttons[1].pressed = true", ["\tSpace\t "]),
+    ("B let go", "pad.buttons[1].pressed = false", []),
+    ("Start", "pad.buttons[9].pressed = true", ["\tEnter\tEnter"]),
+    ("Start let go", "pad.buttons[9].pressed = false", []),
+    ("Back", "pad.buttons[8].pressed = true", ["\tEscape\tEscape"]),
+]
+
+
+def case_gamepad(s):
+    b = s.start()
+    s.open()
+    s.first_table()
+    s.name_and_start("pad")
+    b.watch_taken()
+    b.js(PAD_STAND_IN)
+    b.frames(3)
+    for what, change, expected in PAD_ROWS:
+        b.js("taken.length = 0; " + change)
+        if expected:
+            eventually(lambda: len(b.taken()) >= len(expected), "%s: the module took nothing" % what)
+        b.frames(4)  # the page looks at the controller once a frame
+        if b.taken() != expected:
+            raise Failure("%s: the module took %r, not %r" % (what, b.taken(), expected))
+    # Back is Esc: the game ends and is recorded.
+    s.wait_for_stored(lambda t: t is not None and b"pad" in names(t), "Back did not end the game")
+    s.no_error()
+
+
+# ---- The page's text ----
+
+# Reads each shown control's colours: its text or icon against what is behind it, and
+# its edge (border, else its own background) against the page around it.
+CONTRASTS = """
+    const rgb = text => { const m = text.match(/[\\d.]+/g).map(Number); return { c: m.slice(0, 3), a: m.length > 3 ? m[3] : 1 }; };
+    const lum = c => { const l = c.map(v => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+                       return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2]; };
+    const ratio = (a, b) => { const x = lum(a), y = lum(b); return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05); };
+    const behind = e => { for (; e; e = e.parentElement) { const b = rgb(getComputedStyle(e).backgroundColor); if (b.a > 0) return b.c; } return [255, 255, 255]; };
+    const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    return [...document.querySelectorAll('button, summary, input')].filter(shown).map(e => {
+      const style = getComputedStyle(e);
+      const own = behind(e), around = behind(e.parentElement);
+      // A control with a box of its own (a border, or a background unlike the page's) is
+      // told by that box; one without, by its text alone.
+      const border = parseFloat(style.borderTopWidth) > 0;
+      const boxed = border || own.some((v, i) => v !== around[i]);
+      const edge = boxed ? ratio(border ? rgb(style.borderTopColor).c : own, around) : 99;
+      return [e.getAttribute('aria-label') || e.textContent.trim() || e.id, ratio(rgb(style.color).c, own), edge];
+    });"""
+MINIMUM_CONTRAST = 3.0
+
+
+def check_contrasts(b, where):
+    low = [(name, round(text, 2), round(edge, 2)) for name, text, edge in b.js(CONTRASTS)
+           if text < MINIMUM_CONTRAST or edge < MINIMUM_CONTRAST]
+    if low:
+        raise Failure("%s: controls below %s : 1 (name, text, edge): %s" % (where, MINIMUM_CONTRAST, low))
+
+
+def ax_nodes(b):
+    return [node for node in b.cdp("Accessibility.getFullAXTree")["nodes"] if not node.get("ignored")]
+
+
+def ax_text(b):
+    return " ".join(str(node.get("name", {}).get("value", "")) for node in ax_nodes(b))
+
+
+def case_page_text(s):
+    b = s.start()
+    s.open()
+    help_text = b.js("return document.getElementById('help-text').textContent;")
+    for words in ("Space", "Esc", "Alt", "Enter", "drops it at once", "turns it", "game controller"):
+        if words not in help_text:
+            raise Failure("the help does not say %r" % words)
+    if not b.js("return document.getElementById('help').open;"):
+        b.driver.find_element("css selector", "#help summary").click()
+    told = ax_text(b)
+    for words in ("How to play", "drops it at once, a point a row", "game controller"):
+        if words not in told:
+            raise Failure("screen readers are not told %r" % words)
+    # Folded and open, as the player leaves it, after a reload too.
+    states = ("folded", "open") if b.js("return document.getElementById('help').open;") else ("open", "folded")
+    for state in states:
+        b.driver.find_element("css selector", "#help summary").click()
+        eventually(lambda: b.js("return document.getElementById('help').open;") == (state == "open"),
+                   "the help is not %s" % state)
+        eventually(lambda: b.js("return localStorage.getItem(arguments[0]);", HELP_KEY) == state,
+                   "the page does not remember the help %s" % state)
+        b.driver.refresh()
+        s.wait_for_title()
+        if b.js("return document.getElementById('help').open;") != (state == "open"):
+            raise Failure("after a reload the help is not %s" % state)
+        if b.focused() != "canvas":
+            raise Failure("after the help was %s the keys are not the game's" % state)
+    if b.js("const r = document.getElementById('help').getBoundingClientRect(),"
+            " c = document.getElementById('canvas').getBoundingClientRect();"
+            "return Math.min(r.right, c.right) > Math.max(r.left, c.left) && Math.min(r.bottom, c.bottom) > Math.max(r.top, c.top);"):
+        raise Failure("the help covers the picture")
+    check_contrasts(b, "with a fine pointer")
+    # By touch: the buttons and the name field as screen readers get them.
+    b.emulate(*PHONE, touch=True)
+    b.driver.refresh()
+    s.wait_for_title()
+    check_contrasts(b, "by touch")
+    b.tap("#picture")
+    eventually(lambda: b.focused() == "name", "no name field by touch")
+    fields = [node.get("name", {}).get("value") for node in ax_nodes(b) if node.get("role", {}).get("value") == "textbox"]
+    if fields != ["Your name"]:
+        raise Failure("screen readers find the text fields %r" % fields)
+    check_contrasts(b, "by touch, the name field shown")
+    # The end is told at once: the notice is an alert.
+    b.cdp("Input.insertText", {"text": "x"})
+    b.key_event("Escape", "Escape", 27)
+    eventually(lambda: b.notice() is not None, "Esc in the name field does not end the program")
+    alerts = [node for node in ax_nodes(b) if node.get("role", {}).get("value") == "alert"]
+    live = b.js("const n = document.getElementById('notice'); return [n.getAttribute('role'), n.getAttribute('aria-live')];")
+    if not alerts or live != ["alert", "assertive"]:
+        raise Failure("the end notice is not an alert (%r, %d alerts)" % (live, len(alerts)))
+    if "QUADRON has ended" not in ax_text(b):
+        raise Failure("screen readers are not told the program has ended")
+    check_contrasts(b, "the end notice")
+
+
 CASES = {
     "title-pixels": case_title_pixels,
     "play": case_play,
@@ -775,6 +1708,15 @@ CASES = {
     "keys": case_keys,
     "screen": case_screen,
     "errors": case_errors,
+    "touch": case_touch,
+    "tabs": case_tabs,
+    "storage": case_storage,
+    "pagehide": case_pagehide,
+    "hidden": case_hidden,
+    "offline": case_offline,
+    "margin-click": case_margin_click,
+    "gamepad": case_gamepad,
+    "page-text": case_page_text,
 }
 
 
