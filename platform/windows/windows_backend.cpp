@@ -45,8 +45,18 @@ struct Window {
   int scale = 1;
   POINT origin{};  // of the picture in the client area
   bool coversMonitor = false;
+  HMONITOR monitor = nullptr;  // the one covered
   WINDOWPLACEMENT windowed{};
   HANDLE timer = nullptr;  // a high-resolution waitable timer, where the system has one
+  // Set when the session ends: it ends the wait of the moment at once (see WaitForEvent).
+  HANDLE sessionEnding = nullptr;
+  // The window's messages are taken and handled on a fiber of their own, so that the
+  // handling of WM_ENDSESSION can be left unfinished while the game records its result
+  // and the program ends (see HoldSessionEnd).
+  void* gameFiber = nullptr;
+  void* messageFiber = nullptr;
+  bool onMessageFiber = false;
+  bool sessionEndHeld = false;
   WindowsTypedText typed;
   // Standard error, where the program has none of its own (started from the desktop):
   // what is written there is shown in a message box instead.
@@ -170,28 +180,71 @@ void CloseWindow() {
   platform::RequestClose();
 }
 
+// The rectangle of the monitor the window covers in full screen; false when it has gone.
+bool CoveredArea(RECT& area) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(Screen.monitor, &monitor)) return false;
+  area = monitor.rcMonitor;
+  return true;
+}
+
 // A borderless window over the whole monitor, and back to where the window was.
 void SwitchFullScreen() {
   if (Screen.coversMonitor) {
+    // No longer held over the monitor (WM_WINDOWPOSCHANGING) from here on.
+    Screen.coversMonitor = false;
     SetWindowLongPtrW(Screen.handle, GWL_STYLE, WindowedStyle | WS_VISIBLE);
     SetWindowPlacement(Screen.handle, &Screen.windowed);
     SetWindowPos(Screen.handle, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-    Screen.coversMonitor = false;
     return;
   }
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
   Screen.windowed.length = sizeof Screen.windowed;
-  if (!GetWindowPlacement(Screen.handle, &Screen.windowed) ||
-      !GetMonitorInfoW(MonitorFromWindow(Screen.handle, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    return;
-  }
+  Screen.monitor = MonitorFromWindow(Screen.handle, MONITOR_DEFAULTTONEAREST);
+  RECT area{};
+  if (!GetWindowPlacement(Screen.handle, &Screen.windowed) || !CoveredArea(area)) return;
+  Screen.coversMonitor = true;
   SetWindowLongPtrW(Screen.handle, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-  const RECT& area = monitor.rcMonitor;
   SetWindowPos(Screen.handle, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-  Screen.coversMonitor = true;
+}
+
+// In full screen the window stays over its monitor, whatever else would move it or size
+// it: a window manager answering late for the window's old frame (as under Wine), the
+// monitor's resolution changed, another program. Minimised, it goes where it must.
+void HoldOverMonitor(HWND window, WINDOWPOS& position) {
+  RECT area{};
+  if (!Screen.coversMonitor || IsIconic(window) || !CoveredArea(area)) return;
+  if ((position.flags & SWP_NOMOVE) == 0) {
+    position.x = area.left;
+    position.y = area.top;
+  }
+  if ((position.flags & SWP_NOSIZE) == 0) {
+    position.cx = area.right - area.left;
+    position.cy = area.bottom - area.top;
+  }
+}
+
+// The session ends: the program closes as Esc closes it, at once. The message may be
+// handled inside the wait of WaitForEvent, which a message sent from another program
+// need not end (under Wine it does not): the event ends it.
+void EndSession() {
+  platform::RequestClose();
+  if (Screen.sessionEnding != nullptr) SetEvent(Screen.sessionEnding);
+}
+
+// WM_ENDSESSION: once it is answered the system may end the program at any moment,
+// though the game in progress may be still to record. So it is not answered: its
+// handling stops here, on the messages' fiber, and the game goes on from where it took
+// messages last (PumpEvents), with every key read giving Esc; it records and ends the
+// program, whose end is the answer. (On the game's own fiber, where a message may be
+// handled within a wait under Wine, it can only be answered.)
+void HoldSessionEnd() {
+  if (!Screen.onMessageFiber) return;
+  Screen.sessionEndHeld = true;
+  Screen.onMessageFiber = false;
+  SwitchToFiber(Screen.gameFiber);
 }
 
 WindowsKeyState KeyStateNow() {
@@ -206,13 +259,30 @@ LRESULT CALLBACK HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       CloseWindow();
       return 0;
     // Logging off or shutting down: the program is asked to close now, and records a
-    // game in progress at its next key read, long before the session ends.
+    // game in progress at its next key read. The WM_ENDSESSION that follows, after
+    // whose answer the system may end the program at any moment, is left unanswered
+    // until the program has ended (HoldSessionEnd).
     case WM_QUERYENDSESSION:
-      platform::RequestClose();
+      EndSession();
       return TRUE;
     case WM_ENDSESSION:
-      if (wParam) platform::RequestClose();
+      if (wParam) {
+        EndSession();
+        HoldSessionEnd();
+      }
       return 0;
+    case WM_WINDOWPOSCHANGING:
+      HoldOverMonitor(window, *reinterpret_cast<WINDOWPOS*>(lParam));
+      break;  // and the system's own handling
+    // A new resolution: the window is put over the monitor as it is now.
+    case WM_DISPLAYCHANGE: {
+      RECT area{};
+      if (Screen.coversMonitor && CoveredArea(area)) {
+        SetWindowPos(window, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+      }
+      break;
+    }
     case WM_SIZE:
       Layout();
       InvalidateRect(window, nullptr, FALSE);
@@ -264,6 +334,25 @@ int ScaleForMonitor() {
   return std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
 }
 
+// The messages that have arrived, taken and handled until there are none or the program
+// is to close.
+void DispatchMessages() {
+  MSG message;
+  while (!platform::CloseRequested() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void CALLBACK MessageFiber(void* /*unused*/) {
+  for (;;) {
+    Screen.onMessageFiber = true;
+    DispatchMessages();
+    Screen.onMessageFiber = false;
+    SwitchToFiber(Screen.gameFiber);
+  }
+}
+
 int64_t PerformanceCounterNanoseconds() {
   static const int64_t frequency = [] {
     LARGE_INTEGER value{};
@@ -308,6 +397,9 @@ bool OpenScreen(std::string& reason) {
     return false;
   }
   Screen.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  Screen.sessionEnding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Screen.gameFiber = ConvertThreadToFiber(nullptr);
+  if (Screen.gameFiber != nullptr) Screen.messageFiber = CreateFiber(0, MessageFiber, nullptr);
   Layout();
   ShowWindow(Screen.handle, SW_SHOWNORMAL);
   UpdateWindow(Screen.handle);
@@ -315,34 +407,43 @@ bool OpenScreen(std::string& reason) {
 }
 
 void PumpEvents() {
-  MSG message;
-  while (!platform::CloseRequested() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+  // Once the program is to close its messages are left alone: above all a WM_ENDSESSION
+  // held unanswered (HoldSessionEnd), which the messages' fiber would answer.
+  if (!platform::CloseRequested()) {
+    if (Screen.messageFiber != nullptr) {
+      SwitchToFiber(Screen.messageFiber);
+    } else {
+      DispatchMessages();
+    }
   }
   ShowWrittenErrors();
 }
 
 bool WaitForEvent(int64_t timeout) {
   const int milliseconds = platform::WaitMilliseconds(timeout);
-  if (Screen.handle == nullptr) {
-    // Closed: every key read gives Esc, so only clock waits come here.
+  if (Screen.handle == nullptr || platform::CloseRequested()) {
+    // Closed, or the session ending: every key read gives Esc, so only clock waits come
+    // here, and they leave the messages alone (see PumpEvents).
     Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
     return false;
   }
-  DWORD handles = 0;
+  HANDLE handles[2];
+  DWORD count = 0;
+  if (Screen.sessionEnding != nullptr) handles[count++] = Screen.sessionEnding;
   DWORD wait = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+  bool timed = false;
   if (Screen.timer != nullptr && timeout != NoTimeout) {
     // To the 100 ns, where the system's timer has it; a negative time is relative.
     LARGE_INTEGER due{};
     due.QuadPart = -std::max<int64_t>(timeout / 100, 1);
     if (SetWaitableTimer(Screen.timer, &due, 0, nullptr, nullptr, FALSE)) {
-      handles = 1;
+      handles[count++] = Screen.timer;
       wait = INFINITE;
+      timed = true;
     }
   }
-  MsgWaitForMultipleObjectsEx(handles, &Screen.timer, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  if (handles != 0) CancelWaitableTimer(Screen.timer);
+  MsgWaitForMultipleObjectsEx(count, handles, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (timed) CancelWaitableTimer(Screen.timer);
   const uint64_t before = platform::InputsArrived();
   PumpEvents();
   return platform::InputsArrived() != before;
@@ -381,7 +482,8 @@ void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*c
 void Exit(int exitCode) {
   std::fflush(stderr);
   ShowWrittenErrors();
-  if (Screen.handle != nullptr) DestroyWindow(Screen.handle);
+  // A window whose WM_ENDSESSION is held goes with the program.
+  if (Screen.handle != nullptr && !Screen.sessionEndHeld) DestroyWindow(Screen.handle);
   std::exit(exitCode);
 }
 

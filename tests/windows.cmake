@@ -1,0 +1,25 @@
+# The Windows edition that make windows builds, under Wine in a private X server: its
+# window, its keys, its result file and its installer. Each case runs in a Wine prefix
+# of its own, copied from one made once in the build tree; a case is skipped (77) when
+# Wine, Xvfb or the Windows build is missing.
+if(NOT QUADRON_WINDOW_TESTS OR QUADRON_SANITIZE OR QUADRON_FUZZ)
+  return()
+endif()
+
+set(QUADRON_WINDOWS_BUILD ${CMAKE_SOURCE_DIR}/build-windows CACHE PATH "The Windows build make windows makes")
+
+set(windows_cases title results keys alt-keys scaled-2 scaled-3 resize full-screen-no-wm full-screen-wm
+  installer installed-table)
+foreach(how window alt-f4 logoff)
+  foreach(phase title name game results)
+    list(APPEND windows_cases close-${how}-${phase})
+  endforeach()
+endforeach()
+foreach(windows_case ${windows_cases})
+  add_test(NAME windows.${windows_case}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.sh ${windows_case})
+  set_tests_properties(windows.${windows_case} PROPERTIES
+    TIMEOUT 120
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "QUADRON_WINDOWS_BUILD=${QUADRON_WINDOWS_BUILD};QUADRON_SNAPSHOT=$<TARGET_FILE:headless_snapshot>;QUADRON_WINE_TEMPLATE=${CMAKE_CURRENT_BINARY_DIR}/windows-wine/template")
+endforeach()

@@ -1,0 +1,657 @@
+#!/usr/bin/env bash
+# The Windows edition under Wine, each case in a private X server and a private Wine
+# prefix.
+#   window_test.sh CASE
+# CASE: title | results | keys | alt-keys | scaled-2 | scaled-3 | resize |
+#       full-screen-no-wm | full-screen-wm | close-HOW-PHASE | installer | installed-table
+#   HOW: window | alt-f4 | logoff (the window's close request, Alt+F4, or the session
+#        ending, by end_session.c beside this script: built with MinGW-w64's gcc)
+#   PHASE: title | name | game | results
+# QUADRON_WINDOWS_BUILD names the Windows build (quadron.exe and the installer),
+# QUADRON_SNAPSHOT the headless snapshot tool; QUADRON_WINE the Wine loader
+# (/usr/lib/wine/wine64 unless given). QUADRON_WINE_TEMPLATE, when given, is a folder
+# where a prefix made once is kept for the cases to copy: making one takes Wine some
+# seconds, copying it a fraction of one.
+# Exits with 77 (skipped) when Wine, Xvfb or the Windows build is missing.
+set -u
+set -m  # background jobs keep the default action for SIGINT, as under a terminal
+case_name=${1:?case}
+windows_build=${QUADRON_WINDOWS_BUILD:?}
+snapshot=${QUADRON_SNAPSHOT:?}
+wine=${QUADRON_WINE:-/usr/lib/wine/wine64}
+template=${QUADRON_WINE_TEMPLATE:-}
+here=$(cd "$(dirname "$0")" && pwd)
+exe=$windows_build/quadron.exe
+setup_exe=$(ls "$windows_build"/quadron-*-setup.exe 2>/dev/null | head -n 1)
+
+skip() { echo "SKIP ($case_name): $*"; exit 77; }
+[ -x "$wine" ] || skip "no Wine at $wine"
+command -v Xvfb >/dev/null || skip "no Xvfb"
+[ -f "$exe" ] || skip "no Windows build at $windows_build (make windows)"
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || skip "no wineserver beside $wine"
+
+# The scratch folder lies beside the template, so that the prefix's system files can be
+# hard links to the template's.
+if [ -n "$template" ]; then
+  mkdir -p "$(dirname "$template")/cases" || exit 1
+  work=$(mktemp -d "$(dirname "$template")/cases/$case_name.XXXXXX")
+else
+  work=$(mktemp -d)
+fi
+xpid="" gpid="" wid="" wmpid=""
+mkdir -p "$work/run" "$work/home"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all HOME=$work/home
+# No Mono or Gecko to install, and no desktop menu entries for the shortcuts made.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset WINELOADER WINESERVER
+
+cleanup() {
+  set +m  # no notices of the jobs ended here
+  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
+  # Every process of the private prefix, the program's and Wine's own, then its server.
+  [ -d "$WINEPREFIX" ] && { "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; }
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Stopped from outside (ctest's timeout), the case still takes its X server and Wine's
+# processes with it: they run in process groups of their own.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+# QUADRON_TEST_KEEP, when given, is a folder where a failing case leaves its pictures.
+fail() {
+  echo "FAIL ($case_name): $*"
+  [ -s "$work/stderr" ] && echo "stderr: $(cat "$work/stderr")"
+  if [ -n "${QUADRON_TEST_KEEP:-}" ]; then
+    mkdir -p "$QUADRON_TEST_KEEP/$case_name" && cp "$work"/*.png "$QUADRON_TEST_KEEP/$case_name/" 2>/dev/null
+  fi
+  exit 1
+}
+
+source "$here/../support/x_server.sh" || exit 1
+
+# ---- The Wine prefix ----
+
+# A new prefix in $1 with nothing of the player's home in it: its shell folders are
+# folders of its own rather than links to the home's.
+make_prefix() {
+  env -u DISPLAY WINEPREFIX="$1" "$wine" wineboot -i >/dev/null 2>&1 || return 1
+  WINEPREFIX="$1" "$wineserver" -w
+  local folder
+  for folder in "$1"/drive_c/users/*/*; do
+    if [ -L "$folder" ]; then rm -f "$folder" && mkdir "$folder" || return 1; fi
+  done
+  [ -d "$1/drive_c/windows/system32" ]
+}
+
+# What a template was made with: Wine brings a prefix up to date whenever its wine.inf
+# changes, and a template from another Wine is made again.
+wine_stamp() {
+  echo "$("$wine" --version 2>/dev/null) $(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"
+}
+
+# The case's prefix: a copy of the template (made first, by whichever case comes
+# first), or a new one of its own.
+prepare_prefix() {
+  if [ -z "$template" ]; then
+    make_prefix "$WINEPREFIX" || fail "Wine could not make a prefix"
+    return
+  fi
+  local stamp
+  stamp=$(wine_stamp)
+  exec 8>"$template.lock"
+  flock 8
+  if [ "$(cat "$template/made-with" 2>/dev/null)" != "$stamp" ]; then
+    rm -rf "$template" "$template.new"
+    mkdir -p "$template.new/home" || fail "cannot make $template.new"
+    # (Wine's server, which outlives wineboot a little, is not to hold the lock.)
+    HOME=$template.new/home make_prefix "$template.new/prefix" 8>&- || fail "Wine could not make the template prefix"
+    echo "$stamp" >"$template.new/made-with"
+    mv "$template.new" "$template" || fail "cannot put the template in place"
+  fi
+  # The system's libraries, which nothing writes once the prefix is made, as hard
+  # links; the rest copied.
+  copy_tree() {
+    local entry
+    mkdir -p "$2" || return 1
+    for entry in "$1"/* "$1"/.[!.]*; do
+      [ -e "$entry" ] || [ -L "$entry" ] || continue
+      case "${entry#"$template/prefix/"}" in
+        drive_c | drive_c/windows) copy_tree "$entry" "$2/$(basename "$entry")" ;;
+        drive_c/windows/system32 | drive_c/windows/syswow64 | drive_c/windows/winsxs)
+          # (On another file system, a copy: what links were made go first, lest the
+          # copy write through them into the template.)
+          cp -a --link "$entry" "$2/" 2>/dev/null || { rm -rf "$2/${entry##*/}" && cp -a "$entry" "$2/"; } ;;
+        *) cp -a "$entry" "$2/" ;;
+      esac || return 1
+    done
+  }
+  copy_tree "$template/prefix" "$WINEPREFIX" || fail "cannot copy the template prefix"
+  exec 8>&-
+}
+
+# A Windows folder (C:\...) of the prefix as a path here.
+unix_path() {
+  local path=${1#[Cc]:}
+  path=${path//\\//}
+  echo "$WINEPREFIX/drive_c$path"
+}
+
+# The value of a Windows environment variable of the prefix, such as APPDATA.
+windows_variable() {
+  "$wine" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r' | tail -n 1
+}
+
+# ---- Pictures ----
+
+shot() {
+  import -window "$wid" "png:$work/shot.png" 2>/dev/null
+}
+
+# Pixels of colour $2 (#RRGGBB) in the rectangle $3 = WxH+X+Y of image $1.
+count_colour() {
+  convert "$1" -crop "$3" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+    -colorspace gray -format "%[fx:round(mean*w*h)]" info:
+}
+colour_now() { shot && count_colour "$work/shot.png" "$1" "$2"; }
+
+# The colour of pixel ($2, $3) of image $1, as #RRGGBB.
+pixel() {
+  convert "$1" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7
+}
+
+# Whether image $1 equals image $2 pixel for pixel.
+same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+
+# The screens, told apart by what is on them: the title as the headless backend draws
+# it, the result table's blue band, the empty well's 45 grey tiles.
+shows_title() { shot && same_picture "$work/shot.png" "$work/title.png"; }
+shows_table() { [ "$(colour_now "#0000AA" 640x371+0+15)" -gt 10000 ]; }
+shows_well() { [ "$(colour_now "#AAAAAA" 284x480+168+0)" -eq 25920 ]; }
+# The white pixels of the score band, and whether they are no longer $1.
+score_ink() { colour_now "#FFFFFF" 180x29+460+419; }
+score_changed_from() { [ "$(score_ink)" != "$1" ]; }
+
+# The falling piece inside the well's walls, as W H X Y of the box around it: what is
+# neither black nor the walls' grey (the first piece, before anything lies in the well).
+piece_box() {
+  shot || return 1
+  convert "$work/shot.png" -crop 196x440+212+0 +repage -fill black -opaque "#AAAAAA" \
+    -format "%@" info: 2>/dev/null | tr 'x+' '  '
+}
+# The piece's box as W H X once two looks in a row agree on it (a look might fall
+# between two strips of a frame), in `box`.
+settled_piece_box() {
+  local first
+  first=$(piece_box) && [ -n "$first" ] && box=$(piece_box) && [ "${box% *}" = "${first% *}" ] && box=${box% *}
+}
+# Whether the piece's box is W H X as given (its Y is the falling's).
+piece_box_is() {
+  local box
+  box=$(piece_box) && [ -n "$box" ] && [ "${box% *}" = "$*" ]
+}
+
+# The lit chevrons of the speed gauge, 0 to 15.
+lit_chevrons() {
+  shot || return 1
+  local i lit=0 colour
+  for i in $(seq 1 15); do
+    colour=$(pixel "$work/shot.png" 80 $((200 + 15 * i + 10)))
+    [ "$colour" = "#000000" ] || lit=$((lit + 1))
+  done
+  echo "$lit"
+}
+lit_chevrons_are() { [ "$(lit_chevrons)" = "$1" ]; }
+
+# The band of the status area with the player's name, from the window.
+name_band() { convert "$work/shot.png" -crop 180x30+460+388 +repage "png:$work/$1"; }
+
+# ---- The program ----
+
+keys() { xdotool key --window "$wid" "$@" 2>/dev/null; }
+type_text() { xdotool type --window "$wid" --delay 50 "$1" 2>/dev/null; }
+
+# The headless backend's title, to compare the window with.
+title_picture() {
+  [ -s "$work/title.png" ] || "$snapshot" "$work/title.png" 0.5 >/dev/null || fail "headless snapshot failed"
+}
+
+# Starts the program in $work/run (or the folder $1), as a command line starts it.
+start_game() {
+  title_picture
+  (cd "${1:-$work/run}" && exec "$wine" "$exe") >/dev/null 2>"$work/stderr" &
+  gpid=$!
+  await_window
+  eventually shows_title || fail "the window does not show the title"
+}
+
+# Waits up to $1 seconds for the program to end and checks its exit code is $2.
+expect_exit() {
+  for _ in $(seq $(($1 * 20))); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$gpid" 2>/dev/null && fail "still running after $1 s"
+  wait "$gpid"
+  local code=$?
+  gpid=""
+  [ "$code" -eq "$2" ] || fail "exit code $code, expected $2"
+}
+
+start_name_entry() {
+  keys Return
+  eventually shows_table || fail "no result table after the title"
+}
+
+# From the title through the name entry ($1, ann unless given) into the first game.
+start_first_game() {
+  start_name_entry
+  type_text "${1:-ann}"
+  keys Return
+  eventually shows_well || fail "no well after the name"
+}
+
+hard_drop() {
+  local before
+  before=$(score_ink)
+  keys space
+  eventually score_changed_from "$before" || fail "the hard drop scored nothing"
+}
+
+# The window's place and size on the screen, as X Y W H.
+geometry() {
+  xwininfo -id "$wid" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
+}
+geometry_is() { [ "$(geometry)" = "$*" ]; }
+
+# Whether the picture in the window, $2 x $3 in all, is image $1 at a whole-number scale
+# $4, centred on black (what is left over on the left and on the top rounded down).
+shows_centred() {
+  local width=$2 height=$3 scale=$4
+  shot || return 1
+  [ "$(identify -format %wx%h "$work/shot.png")" = "${width}x$height" ] || return 1
+  [ -s "$work/centred-${width}x$height.png" ] ||
+    convert -size "${width}x$height" xc:black \( "$1" -scale "$((scale * 100))%" \) \
+      -geometry "+$(((width - 640 * scale) / 2))+$(((height - 480 * scale) / 2))" -composite \
+      "png:$work/centred-${width}x$height.png"
+  same_picture "$work/shot.png" "$work/centred-${width}x$height.png"
+}
+
+# The result file in the folder $1 ($work/run unless given).
+result_file() { echo "${1:-$work/run}/rcrdlsta"; }
+# Its bytes as hex, from offset $1, $2 bytes.
+file_bytes() {
+  od -A n -t x1 -j "$1" -N "$2" "$(result_file "${3:-}")" 2>/dev/null | tr -d ' \n'
+}
+file_starts_with() { [ "$(file_bytes 0 $((${#1} / 2)) "${2:-}")" = "$1" ]; }
+
+# The result file of folder $1 after a game of ann's just ended: 189 bytes, nine
+# records of 21, ann's first with today's date.
+check_anns_record() {
+  local folder=${1:-$work/run}
+  eventually file_starts_with 03616e6e "$folder" || fail "the first record is not ann's: $(file_bytes 0 21 "$folder")"
+  [ "$(stat -c %s "$(result_file "$folder")")" = "189" ] || fail "the result file is not 189 bytes"
+  local year today
+  year=$(printf '%04x' "$(date +%Y)")
+  today="${year:2:2}${year:0:2}$(printf '%02x00%02x00' "$(date +%-m)" "$(date +%-d)")"
+  [ "$(file_bytes 11 6 "$folder")" = "$today" ] || fail "date $(file_bytes 11 6 "$folder"), not today $today"
+}
+
+# The next table shows row 1 highlighted: a yellow band across from y 15 to 65, and
+# row 2 below it on blue.
+first_row_highlighted() {
+  shot || return 1
+  [ "$(count_colour "$work/shot.png" "#FFFF55" 1x51+0+15)" = 51 ] &&
+    [ "$(count_colour "$work/shot.png" "#FFFF55" 1x51+639+15)" = 51 ] &&
+    [ "$(count_colour "$work/shot.png" "#0000AA" 1x29+0+66)" = 29 ]
+}
+
+# Asks the window to close as a window manager's close button does.
+close_window() {
+  /usr/bin/python3 "$here/../window/close_window.py" "$wid" || fail "could not ask the window to close"
+}
+
+# ---- The installer ----
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QUADRON'
+registry_value() {
+  "$wine" reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
+    awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+has_uninstall_key() { "$wine" reg query "$uninstall_key" >/dev/null 2>&1; }
+
+# Installs silently and sets the folders: installed (the program's), appdata
+# (%APPDATA%\QUADRON) and shortcut (the Start menu's .lnk), as paths here, and
+# shortcut_windows as Windows names it.
+install_quietly() {
+  [ -n "$setup_exe" ] || fail "no installer in $windows_build"
+  "$wine" "$setup_exe" /S >"$work/setup.out" 2>&1 || fail "the installer ended with code $?"
+  local windows_appdata windows_localappdata
+  windows_appdata=$(windows_variable APPDATA)
+  windows_localappdata=$(windows_variable LOCALAPPDATA)
+  [ -n "$windows_appdata" ] && [ -n "$windows_localappdata" ] || fail "no %APPDATA% or %LOCALAPPDATA% in the prefix"
+  installed_windows="$windows_localappdata\\Programs\\QUADRON"
+  installed=$(unix_path "$installed_windows")
+  appdata=$(unix_path "$windows_appdata\\QUADRON")
+  shortcut_windows="$windows_appdata\\Microsoft\\Windows\\Start Menu\\Programs\\QUADRON.lnk"
+  shortcut=$(unix_path "$shortcut_windows")
+  for file in quadron.exe README.txt uninstall.exe; do
+    [ -f "$installed/$file" ] || fail "the installer put no $file in $installed: $(cat "$work/setup.out")"
+  done
+  cmp -s "$installed/quadron.exe" "$exe" || fail "the installed program is not the one built"
+  [ -f "$shortcut" ] || fail "no Start menu shortcut $shortcut"
+  [ -d "$appdata" ] || fail "no folder $appdata for the results"
+  local name want
+  while read -r name want; do
+    [ "$(registry_value "$name")" = "$want" ] ||
+      fail "uninstall entry $name is '$(registry_value "$name")', not '$want'"
+  done <<EOF
+DisplayName QUADRON
+InstallLocation $installed_windows
+UninstallString "$installed_windows\\uninstall.exe"
+QuietUninstallString "$installed_windows\\uninstall.exe" /S
+DisplayIcon $installed_windows\\quadron.exe
+EOF
+}
+
+# Starts the installed program as the Start menu shortcut starts it, and finds its
+# window and its process, whose folder is checked to be %APPDATA%\QUADRON.
+start_from_shortcut() {
+  title_picture
+  "$wine" start "$shortcut_windows" >"$work/start.out" 2>"$work/stderr" ||
+    fail "the shortcut did not start: $? $(tr -d '\r' <"$work/start.out")"
+  gpid=""
+  for _ in $(seq 400); do
+    wid=$(xdotool search --name '^QUADRON$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.05
+  done
+  [ -n "$wid" ] || fail "no window appeared from the shortcut"
+  eventually shows_title || fail "the window does not show the title"
+  # The window's process (Wine names it in _NET_WM_PID), started by Wine's start, not
+  # by this script: it is followed by its /proc entry.
+  program_pid=$(xprop -id "$wid" _NET_WM_PID 2>/dev/null | awk '{print $NF}')
+  [ -n "$program_pid" ] && [ -d "/proc/$program_pid" ] || fail "no process for the window"
+  [ "$(readlink "/proc/$program_pid/cwd")" = "$appdata" ] ||
+    fail "the shortcut started the program in $(readlink "/proc/$program_pid/cwd"), not $appdata"
+}
+
+# Whether the process started from the shortcut has ended (a process ended whose
+# parent has gone may stay a zombie here, with no parent to collect it).
+shortcut_program_ended() {
+  [ ! -d "/proc/$program_pid" ] || [ "$(awk '{print $3}' "/proc/$program_pid/stat" 2>/dev/null)" = Z ]
+}
+
+# What is on drive C:, as paths from it, one a line, but for the temporary folders (where
+# an uninstaller leaves its copy of itself until the next start of the system).
+drive_listing() {
+  (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -path './users/*/AppData/Local/Temp' -prune \
+    -o -path './windows/temp' -prune -o -print | LC_ALL=C sort)
+}
+
+# Removes the installation silently: the uninstaller copies itself away and returns at
+# once, and what it removes goes while it runs on.
+uninstall_quietly() {
+  "$wine" "$installed_windows\\uninstall.exe" /S >"$work/uninstall.out" 2>&1 || fail "the uninstaller ended with code $?"
+  uninstalled() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ] && ! has_uninstall_key; }
+  eventually uninstalled ||
+    fail "after the uninstaller: $(ls -A "$installed" 2>/dev/null | tr '\n' ' ')$( [ -e "$shortcut" ] && echo " the shortcut")$(has_uninstall_key && echo " the uninstall entry")"
+}
+
+# ---- The cases ----
+
+[ -n "$setup_exe" ] || [ "${case_name#install}" = "$case_name" ] || fail "no installer in $windows_build"
+prepare_prefix
+# The prefix's server for the whole case: left to itself it ends a few seconds after
+# its last program, and a program started just then (on a loaded machine, where the gap
+# between two programs of a case grows) would meet a server on its way out.
+"$wineserver" -p || fail "Wine's server did not start"
+
+case "$case_name" in
+  title)
+    start_x
+    start_game  # which waits for the window to equal the headless title
+    [ "$(identify -format %wx%h "$work/shot.png")" = "640x480" ] ||
+      fail "the window is $(identify -format %wx%h "$work/shot.png"), not 640x480"
+    keys Escape
+    expect_exit 20 0
+    ;;
+  results)
+    # A name, a hard drop and Esc: the game in the result file of the folder the program
+    # was started in, and highlighted on the table that follows.
+    start_x
+    start_game
+    start_name_entry
+    [ "$(stat -c %s "$(result_file)" 2>/dev/null)" = "189" ] || fail "no default result file on the first screen"
+    [ "$(file_bytes 0 21)" = "08506c6179657220310000dc07010001000c000000" ] ||
+      fail "the first default record is $(file_bytes 0 21)"
+    type_text ann
+    keys Return
+    eventually shows_well || fail "no well after the name"
+    hard_drop
+    keys Escape
+    check_anns_record
+    eventually first_row_highlighted || fail "ann's row is not highlighted on the next table"
+    keys Escape
+    expect_exit 20 0
+    ;;
+  keys)
+    # In the first game: - slows the pieces to the slowest (one chevron lit) and + speeds
+    # them up again; Left and Right move the piece a column, Up turns it. A square piece
+    # looks the same turned, so new games are started until one begins with another.
+    start_x
+    start_game
+    start_first_game
+    lit=$(lit_chevrons)
+    [ "$lit" = 8 ] || fail "$lit chevrons lit at the start, not 8"
+    keys $(for _ in $(seq 20); do echo minus; done)
+    eventually lit_chevrons_are 1 || fail "after - 20 times, $(lit_chevrons) chevrons lit, not 1"
+    keys plus
+    eventually lit_chevrons_are 2 || fail "after +, $(lit_chevrons) chevrons lit, not 2"
+    keys minus
+    eventually lit_chevrons_are 1 || fail "after -, $(lit_chevrons) chevrons lit, not 1"
+    turned=""
+    for _ in $(seq 10); do
+      eventually settled_piece_box || fail "no piece in the well"
+      read -r w h x <<<"$box"
+      keys Left
+      eventually piece_box_is "$w $h $((x - 24))" || fail "Left: the piece is at $(piece_box), not $w $h $((x - 24))"
+      keys Right Right
+      eventually piece_box_is "$w $h $((x + 24))" || fail "Right: the piece is at $(piece_box), not $w $h $((x + 24))"
+      if [ "$w" != "$h" ]; then
+        keys Up
+        turned_box() { read -r tw th _ <<<"$(piece_box)" && [ "$tw $th" = "$h $w" ]; }
+        eventually turned_box || fail "Up: the piece is $(piece_box), not $h x $w"
+        turned=yes
+        break
+      fi
+      keys x
+      eventually shows_table || fail "no result table after x"
+      keys space
+      eventually shows_well || fail "no well for the next game"
+    done
+    [ -n "$turned" ] || fail "only square pieces came"
+    keys Escape
+    eventually shows_table || fail "no result table after the game"
+    keys Escape
+    expect_exit 20 0
+    ;;
+  alt-keys)
+    # Alt with a letter is a key without a character: it restarts the name entry, and
+    # in a game it does nothing; nor do Alt alone and F10, which leave the window out of
+    # its menu (a key after them, with something to show, shows the game going on).
+    start_x
+    start_game
+    start_name_entry
+    type_text an
+    keys alt+a
+    type_text bo
+    keys Return
+    eventually shows_well || fail "no well after the name"
+    "$snapshot" "$work/bo.png" 3 0.1:key:13 0.2:text:bo 0.3:key:13 >/dev/null || fail "headless snapshot failed"
+    convert "$work/bo.png" -crop 180x30+460+388 +repage "png:$work/bo-name.png"
+    shot && name_band window-name.png
+    same_picture "$work/window-name.png" "$work/bo-name.png" || fail "the name in the game is not bo"
+    eventually settled_piece_box || fail "no piece in the well"
+    read -r w h x <<<"$box"
+    keys alt+x alt+l alt+minus alt+e alt+q Alt_L F10 Left
+    eventually piece_box_is "$w $h $((x - 24))" || fail "after Alt keys and Left, the piece is at $(piece_box), not moved left"
+    shows_well || fail "an Alt key ended the game"
+    keys x
+    eventually shows_table || fail "no result table after x"
+    keys Escape
+    expect_exit 20 0
+    ;;
+  scaled-*)
+    # On a display large enough, the window opens at the largest whole-number scale
+    # that fits.
+    scale=${case_name#scaled-}
+    if [ "$scale" = 2 ]; then start_x 1920x1200; else start_x 2000x1500; fi
+    title_picture
+    (cd "$work/run" && exec "$wine" "$exe") >/dev/null 2>"$work/stderr" &
+    gpid=$!
+    await_window
+    eventually shows_centred "$work/title.png" $((640 * scale)) $((480 * scale)) "$scale" ||
+      fail "the window is $(identify -format %wx%h "$work/shot.png"), not the title at $scale times"
+    keys Escape
+    expect_exit 20 0
+    ;;
+  resize)
+    # Sized by hand, the window shows the picture at the largest whole-number scale that
+    # fits, centred on black.
+    start_x 2000x1500
+    title_picture
+    (cd "$work/run" && exec "$wine" "$exe") >/dev/null 2>"$work/stderr" &
+    gpid=$!
+    await_window
+    eventually shows_centred "$work/title.png" 1920 1440 3 || fail "the window does not open at 3 times"
+    while read -r width height scale; do
+      xdotool windowsize "$wid" "$width" "$height" 2>/dev/null
+      eventually shows_centred "$work/title.png" "$width" "$height" "$scale" ||
+        fail "sized $width x $height, the window is $(identify -format %wx%h "$work/shot.png") and not the title at $scale times centred"
+    done <<EOF
+1500 1000 2
+1279 959 1
+700 500 1
+641 481 1
+1281 961 2
+1920 1440 3
+EOF
+    keys Escape
+    expect_exit 20 0
+    ;;
+  full-screen-*)
+    # Alt+Enter: a window without borders over the whole display, the picture centred
+    # on black; Alt+Enter again: the window as it was. With a window manager to ask,
+    # and without one.
+    start_x
+    if [ "$case_name" = full-screen-wm ]; then
+      openbox >/dev/null 2>&1 &
+      wmpid=$!
+      wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'; }
+      eventually wm_running || fail "the window manager did not start"
+    fi
+    start_game
+    if [ -n "$wmpid" ]; then
+      framed() { xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
+      eventually framed || fail "the window manager did not take the window on"
+    fi
+    windowed=$(geometry)
+    for round in 1 2; do
+      keys alt+Return
+      eventually geometry_is 0 0 800 600 || fail "full screen ($round): the window is $(geometry)"
+      eventually shows_centred "$work/title.png" 800 600 1 || fail "full screen ($round) does not show the title centred on black"
+      keys alt+Return
+      eventually geometry_is "$windowed" || fail "back from full screen ($round): the window is $(geometry), not $windowed"
+      eventually shows_title || fail "back from full screen ($round), the window does not show the title"
+    done
+    keys Escape
+    expect_exit 20 0
+    ;;
+  close-*)
+    # Closing the window or ending the session ends the program as Esc does, with 0; a
+    # game in progress, or one just ended, is in the result file.
+    how=$(echo "$case_name" | cut -d- -f2- | sed 's/-[a-z]*$//')
+    phase=${case_name##*-}
+    if [ "$how" = logoff ]; then
+      # (Wine's own wineboot -e ends a program that has not answered within 5 s, which
+      # a save flushed to a disk under load can take: the session's end here waits.)
+      command -v x86_64-w64-mingw32-gcc >/dev/null || skip "no x86_64-w64-mingw32-gcc"
+      x86_64-w64-mingw32-gcc -O2 -Wall -o "$work/end_session.exe" "$here/end_session.c" ||
+        fail "end_session.c did not build"
+    fi
+    start_x
+    start_game
+    case "$phase" in
+      title) ;;
+      name) start_name_entry; type_text an ;;
+      game) start_first_game; hard_drop ;;
+      results)
+        start_first_game
+        hard_drop
+        keys x
+        eventually shows_table || fail "no result table after the game"
+        ;;
+      *) fail "unknown phase $phase" ;;
+    esac
+    case "$how" in
+      window) close_window ;;
+      alt-f4) keys alt+F4 ;;
+      logoff)
+        "$wine" "$work/end_session.exe" >"$work/end_session.out" 2>&1 ||
+          fail "the session did not end: end_session gave $? $(tr -d '\r' <"$work/end_session.out")" ;;
+      *) fail "unknown way to close: $how" ;;
+    esac
+    expect_exit 20 0
+    if [ "$phase" = game ] || [ "$phase" = results ]; then
+      check_anns_record
+    fi
+    ;;
+  installer)
+    # The installer, silent: the program, its README and its uninstaller in the
+    # player's programs folder, the Start menu shortcut, the folder for the results and
+    # the uninstall entry. The shortcut starts the program in that folder. The
+    # uninstaller removes all it installed and leaves the folder of the results.
+    start_x
+    drive_listing >"$work/before"
+    install_quietly
+    start_from_shortcut
+    keys Escape
+    eventually shortcut_program_ended || fail "Esc did not end the program started from the shortcut"
+    touch "$appdata/kept"
+    uninstall_quietly
+    [ -f "$appdata/kept" ] || fail "the uninstaller removed the folder of the results"
+    # Nothing else is left on the drive but the folder of the results (and the player's
+    # programs folder it made, which other programs share), and nothing is gone.
+    drive_listing >"$work/after"
+    appdata_here=.${appdata#"$WINEPREFIX/drive_c"}
+    left=$(LC_ALL=C comm -13 "$work/before" "$work/after" |
+      grep -v -x -F -e "$appdata_here" -e "$(dirname ".${installed#"$WINEPREFIX/drive_c"}")" |
+      grep -v -F "$appdata_here/")
+    [ -z "$left" ] || fail "the uninstaller left $(echo "$left" | tr '\n' ' ')"
+    gone=$(LC_ALL=C comm -23 "$work/before" "$work/after")
+    [ -z "$gone" ] || fail "the installation removed $(echo "$gone" | tr '\n' ' ')"
+    ;;
+  installed-table)
+    # The program started from the shortcut keeps its table in %APPDATA%\QUADRON, and
+    # the uninstaller leaves it there as it was.
+    start_x
+    install_quietly
+    start_from_shortcut
+    start_first_game
+    hard_drop
+    keys Escape
+    eventually shows_table || fail "no result table after the game"
+    keys Escape
+    eventually shortcut_program_ended || fail "Esc did not end the program started from the shortcut"
+    check_anns_record "$appdata"
+    cp "$appdata/rcrdlsta" "$work/table"
+    uninstall_quietly
+    cmp -s "$appdata/rcrdlsta" "$work/table" || fail "the uninstaller did not leave the table as it was"
+    ;;
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "ok ($case_name)"
