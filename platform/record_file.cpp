@@ -1,206 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Record files on POSIX descriptors.
-//
-// New contents are put in place with one pwrite at offset 0 of the open file, then
-// ftruncate and fsync. A kill cannot stop a write to a regular file half way: the
-// kernel copies all of it before the process sees the signal. A table of a few hundred
-// bytes lies in one disk sector, which the disk writes whole or not at all.
-//
-// A missing file is written as an anonymous file (O_TMPFILE) in its directory and
-// linked under its name only when complete; linking never replaces a file, nor follows
-// a link, that appeared meanwhile: that one is then opened like any. Where the
-// filesystem has no anonymous files, the file is created under its name (O_EXCL,
-// O_NOFOLLOW) and written at once.
-//
-// A file is always opened by its name, so that the kernel's own rules for links hold
-// (fs.protected_symlinks). Where the name is a symbolic link, the links are looked at
-// first, and the file then opened must be the one they lead to.
+// Record files: the rules of platform/record_file.h over the system's own calls
+// (record_file_system.h, one file of them for each system).
 
 #include "platform/record_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/record_file_system.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using record_system::Failure;
 
-constexpr int MaximumLinkHops = 40;
-constexpr mode_t NewFileMode = 0666;  // less the umask, which the kernel applies
-constexpr mode_t AnyWriteBit = 0222;
-constexpr uid_t Root = 0;
-constexpr int OpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr std::chrono::milliseconds DefaultLockPatience{2000};
-constexpr std::chrono::milliseconds LockRetryInterval{10};
+constexpr const char* LockedReason = "another program kept it locked";
 
 std::chrono::milliseconds LockPatience = DefaultLockPatience;
-
-// A step that failed: the system's error number, and words of our own where the
-// system's would mislead.
-struct Failure {
-  int error = 0;
-  std::string reason;
-  explicit operator bool() const { return error != 0; }
-};
-
-Failure SystemFailure(int error) { return {error, {}}; }
-
-template <typename Call>
-auto Retrying(Call call) {
-  auto result = call();
-  while (result == -1 && errno == EINTR) result = call();
-  return result;
-}
-
-fs::path DirectoryOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : "."; }
-
-// A link the player would follow: the player's own or root's, or in a directory that
-// only they may write to. Anyone else's link could lead the player's table onto any
-// file of the player's.
-bool FollowedByThePlayer(const fs::path& link, const struct stat& info) {
-  const uid_t player = geteuid();
-  if (info.st_uid == player || info.st_uid == Root) return true;
-  struct stat directory {};
-  if (stat(DirectoryOf(link).c_str(), &directory) != 0) return false;
-  return (directory.st_uid == player || directory.st_uid == Root) && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Looks along the symbolic links that begin at `name` and, where the player would follow
-// every one, gives the file they lead to.
-Failure VetLinks(const fs::path& name, struct stat& file) {
-  fs::path at = name;
-  for (int hop = 0; hop <= MaximumLinkHops; ++hop) {
-    struct stat info {};
-    if (lstat(at.c_str(), &info) != 0) {
-      if (errno == ENOENT) return {EACCES, "it is a symbolic link to a file that does not exist"};
-      return SystemFailure(errno);
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      file = info;
-      return {};
-    }
-    if (!FollowedByThePlayer(at, info)) return {EACCES, "it is a symbolic link that another user made"};
-    std::error_code error;
-    const fs::path pointee = fs::read_symlink(at, error);
-    if (error) return SystemFailure(error.value());
-    at = pointee.is_absolute() ? pointee : DirectoryOf(at) / pointee;
-  }
-  return SystemFailure(ELOOP);
-}
-
-// Opens an existing regular file for reading and writing. Root may open any file for
-// writing whatever its mode, so a file without a single write permission bit counts as
-// read-only too: a file its owner marked read-only is never rewritten, not even by root.
-// O_NONBLOCK keeps the open from waiting on a FIFO or a device, which fstat then turns
-// away; on a regular file it changes nothing.
-Failure OpenForUpdate(const std::string& name, int& fd) {
-  fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_NOFOLLOW); });
-  struct stat vetted {};
-  const bool throughLink = fd < 0 && errno == ELOOP;
-  if (throughLink) {
-    if (Failure failure = VetLinks(name, vetted)) return failure;
-    fd = Retrying([&] { return open(name.c_str(), OpenFlags); });
-  }
-  if (fd < 0) return SystemFailure(errno);
-  struct stat info {};
-  Failure failure;
-  if (fstat(fd, &info) != 0) {
-    failure = SystemFailure(errno);
-  } else if (throughLink && (info.st_dev != vetted.st_dev || info.st_ino != vetted.st_ino)) {
-    failure = {EACCES, "its symbolic links changed while it was being opened"};
-  } else if (!S_ISREG(info.st_mode)) {
-    failure = SystemFailure(EINVAL);
-  } else if ((info.st_mode & AnyWriteBit) == 0) {
-    failure = SystemFailure(EACCES);
-  }
-  if (failure) {
-    close(fd);
-    fd = -1;
-  }
-  return failure;
-}
-
-// Takes the exclusive lock of `fd`, waiting up to LockPatience for another holder.
-Failure LockExclusively(int fd) {
-  const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
-  for (;;) {
-    if (Retrying([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return {};
-    if (errno != EWOULDBLOCK) return SystemFailure(errno);
-    if (std::chrono::steady_clock::now() >= giveUp) return {EWOULDBLOCK, "another program kept it locked"};
-    const timespec pause{0, std::chrono::nanoseconds(LockRetryInterval).count()};
-    nanosleep(&pause, nullptr);
-  }
-}
-
-Failure WriteAllAt(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = Retrying([&] {
-      return pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    });
-    if (written < 0) return SystemFailure(errno);
-    if (written == 0) return SystemFailure(EIO);
-    done += static_cast<size_t>(written);
-  }
-  return {};
-}
-
-// Puts `bytes` in place as the whole contents of the open file `fd`.
-Failure PutInPlace(int fd, const std::vector<uint8_t>& bytes) {
-  if (Failure failure = WriteAllAt(fd, bytes)) return failure;
-  if (Retrying([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())); }) != 0) return SystemFailure(errno);
-  if (Retrying([&] { return fsync(fd); }) != 0) return SystemFailure(errno);
-  return {};
-}
-
-Failure SyncDirectory(const fs::path& directory) {
-  const int fd = Retrying([&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return SystemFailure(errno);
-  const int error = Retrying([&] { return fsync(fd); }) == 0 ? 0 : errno;
-  close(fd);
-  // A filesystem that cannot sync a directory says EINVAL; it has nothing to lose.
-  return SystemFailure(error == EINVAL ? 0 : error);
-}
-
-// Makes `name`, which did not exist, with `bytes` as its contents, complete before it
-// has its name. EEXIST: something of that name appeared meanwhile; nothing was changed.
-Failure MakeNewFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const fs::path directory = DirectoryOf(name);
-#ifdef O_TMPFILE
-  const int anonymous = Retrying([&] { return open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NewFileMode); });
-  if (anonymous >= 0) {
-    Failure failure = WriteAllAt(anonymous, bytes);
-    if (!failure && Retrying([&] { return fsync(anonymous); }) != 0) failure = SystemFailure(errno);
-    if (!failure) {
-      const std::string self = "/proc/self/fd/" + std::to_string(anonymous);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) failure = SystemFailure(errno);
-    }
-    close(anonymous);
-    // Without /proc mounted the anonymous file cannot be named: the plain way below.
-    if (failure.error != ENOENT) return failure ? failure : SyncDirectory(directory);
-  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    // A filesystem without anonymous files says EOPNOTSUPP; a kernel that predates
-    // them takes the flags for opening the directory itself, and says EISDIR.
-    return SystemFailure(errno);
-  }
-#endif
-  const int fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_CREAT | O_EXCL | O_NOFOLLOW, NewFileMode); });
-  if (fd < 0) return SystemFailure(errno);
-  Failure failure = PutInPlace(fd, bytes);
-  close(fd);
-  return failure ? failure : SyncDirectory(directory);
-}
 
 }  // namespace
 
@@ -211,7 +29,7 @@ void RecordFile::OpenExisting(std::string_view name, int recordSize) {
   if (recordSize < 1) return Fail(EINVAL);
   platform::backend::RecordFileOpening(std::string(name));
   int fd = -1;
-  if (Failure failure = OpenForUpdate(std::string(name), fd)) return Fail(failure.error, failure.reason);
+  if (Failure failure = record_system::OpenForUpdate(std::string(name), fd)) return Fail(failure.error, failure.reason);
   fd_ = fd;
   recordSize_ = recordSize;
   mode_ = Mode::Reading;
@@ -223,7 +41,7 @@ void RecordFile::Create(std::string_view name, int recordSize) {
   if (recordSize < 1) return Fail(EINVAL);
   platform::backend::RecordFileOpening(std::string(name));
   int fd = -1;
-  const Failure failure = OpenForUpdate(std::string(name), fd);
+  const Failure failure = record_system::OpenForUpdate(std::string(name), fd);
   // Only a name with nothing under it at all is made anew.
   if (failure && failure.error != ENOENT) return Fail(failure.error, failure.reason);
   fd_ = fd;
@@ -248,10 +66,12 @@ void RecordFile::ReadRecord(std::span<uint8_t> record) {
   const auto wanted = static_cast<size_t>(recordSize_);
   size_t got = 0;
   while (got < wanted) {
-    const ssize_t count = Retrying([&] { return read(fd_, record.data() + got, wanted - got); });
-    if (count < 0) return Fail(errno);
+    size_t count = 0;
+    if (Failure failure = record_system::ReadSome(fd_, record.data() + got, wanted - got, count)) {
+      return Fail(failure.error, failure.reason);
+    }
     if (count == 0) return Fail(ENODATA, "the file ends before the record");
-    got += static_cast<size_t>(count);
+    got += count;
   }
 }
 
@@ -293,10 +113,10 @@ bool RecordFile::Lock() {
   if (locked_) return true;
   if (lockRefused_ || !platform::backend::RecordFileLocking(name_, LockPatience)) {
     lockRefused_ = true;
-    Fail(EWOULDBLOCK, "another program kept it locked");
+    Fail(EWOULDBLOCK, LockedReason);
     return false;
   }
-  if (Failure failure = LockExclusively(fd_)) {
+  if (Failure failure = record_system::LockExclusively(fd_, LockPatience)) {
     platform::backend::RecordFileUnlocked(name_);
     lockRefused_ = failure.error == EWOULDBLOCK;
     Fail(failure.error, failure.reason);
@@ -316,20 +136,23 @@ void RecordFile::Commit() {
     }
   };
   if (fd_ < 0) {
-    const Failure made = MakeNewFile(name_, contents_);
+    const Failure made = record_system::MakeNewFile(name_, contents_);
     if (!made) return keepCopy();
     if (made.error != EEXIST) return Fail(made.error, made.reason);
     // Something of that name appeared since Create: it is written like any file.
-    if (Failure failure = OpenForUpdate(name_, fd_)) return Fail(failure.error, failure.reason);
+    if (Failure failure = record_system::OpenForUpdate(name_, fd_)) return Fail(failure.error, failure.reason);
   }
   if (!Lock()) return;
-  if (Failure failure = PutInPlace(fd_, contents_)) return Fail(failure.error, failure.reason);
+  if (Failure failure = record_system::PutInPlace(fd_, contents_)) return Fail(failure.error, failure.reason);
   keepCopy();
 }
 
 // Drops whatever is open: contents not yet put in place go, the file stays.
 void RecordFile::Discard() {
-  if (fd_ >= 0) close(fd_);  // which releases the lock
+  if (fd_ >= 0) {
+    if (locked_) record_system::Unlock(fd_);
+    record_system::Close(fd_);
+  }
   if (locked_) platform::backend::RecordFileUnlocked(name_);
   fd_ = -1;
   recordSize_ = 0;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows edition that make windows builds, under Wine in a private X server: its
 # window, its keys, its result file and its installer. Each case runs in a Wine prefix
 # of its own, copied from one made once in the build tree; a case is skipped (77) when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows window's key messages become the game's key codes: the same codes as the
 // SDL window's (key_translation_test.cpp), from WM_KEYDOWN / WM_SYSKEYDOWN and WM_CHAR.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the record file does on Windows that POSIX has no counterpart for: other
 // programs' byte-range locks and share modes, files that appear while a new one is
 // written, attributes, a new table that gets its name complete, and a full disk.

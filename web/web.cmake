@@ -16,6 +16,7 @@ set(SITE ${CMAKE_BINARY_DIR}/site)
 
 add_library(platform_web STATIC
   ${PLATFORM_CORE_SOURCES}
+  ${POSIX_SOURCES}
   ${QUADRON_FONT_DATA}
   platform/clock_seed.cpp
   platform/web/web_backend.cpp

@@ -119,11 +119,6 @@ void Present() { ++State.frames; }
 
 uint32_t RandomSeed() { return State.options.seed; }
 
-void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
-std::string RecordFileCopyRefused() { return {}; }
-void RecordFileOpening(const std::string& /*path*/) {}
-bool RecordFileLocking(const std::string& /*path*/, std::chrono::milliseconds /*patience*/) { return true; }
-void RecordFileUnlocked(const std::string& /*path*/) {}
 
 void Exit(int exitCode) { throw ProgramEnded{exitCode}; }
 

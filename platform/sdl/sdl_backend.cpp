@@ -271,11 +271,6 @@ void Present() {
   measurement::Presented();
 }
 
-void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
-std::string RecordFileCopyRefused() { return {}; }
-void RecordFileOpening(const std::string& /*path*/) {}
-bool RecordFileLocking(const std::string& /*path*/, std::chrono::milliseconds /*patience*/) { return true; }
-void RecordFileUnlocked(const std::string& /*path*/) {}
 
 // A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {

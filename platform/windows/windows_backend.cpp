@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows backend: the surface in a Win32 window, shown with GDI; keys from the
 // window's messages; the local time of day and calendar from the system; every wait in
 // MsgWaitForMultipleObjectsEx.
@@ -477,7 +478,6 @@ void Present() {
   ReleaseDC(Screen.handle, dc);
 }
 
-void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> /*contents*/) {}
 
 void Exit(int exitCode) {
   std::fflush(stderr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's key messages in the game's key codes, through the common tables.
 
 #include "platform/windows/windows_keys.h"

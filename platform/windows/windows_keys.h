@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the window's key messages become the game's key codes (the tables are those of
 // platform/key_codes.h). Keys with a character arrive as WM_CHAR and are typed text;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows edition under Wine, each case in a private X server and a private Wine
 # prefix.
 #   window_test.sh CASE

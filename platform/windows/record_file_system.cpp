@@ -1,5 +1,6 @@
-// Record files on Windows handles: the class and the promises of platform/record_file.h,
-// by the system's own calls.
+// SPDX-License-Identifier: MIT
+// Record files on Windows handles: the system's side of record_file.cpp, keeping the
+// promises of platform/record_file.h by the system's own calls.
 //
 // The file is opened by its name (CreateFileW), shared for reading, writing and deleting,
 // so that other programs, another run of the game among them, open it too. Only a file
@@ -31,22 +32,19 @@
 // tests read them alike; FailureReason gives the C library's words for them, or our own
 // where it has none.
 
-#include "platform/record_file.h"
+#include "platform/record_file_system.h"
 
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <utility>
-
-#include "platform/backend.h"
 
 namespace {
 
+using record_system::Failure;
+
 constexpr DWORD ShareWithOthers = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr std::chrono::milliseconds DefaultLockPatience{2000};
 constexpr std::chrono::milliseconds LockRetryInterval{10};
 // The lock's range: from offset 0, every byte a file can have.
 constexpr DWORD LockedBytesLow = MAXDWORD;
@@ -56,16 +54,7 @@ constexpr size_t MaximumTransfer = 1u << 30;
 constexpr int TemporaryNameAttempts = 100;
 constexpr const char* LockedReason = "another program kept it locked";
 
-std::chrono::milliseconds LockPatience = DefaultLockPatience;
 unsigned TemporaryCount = 0;  // makes each temporary's name one of its own
-
-// A step that failed: the error number, and words of our own where the C library has
-// none (its words stop at the numbers of the original C runtime).
-struct Failure {
-  int error = 0;
-  std::string reason;
-  explicit operator bool() const { return error != 0; }
-};
 
 // What the system's errors are as error numbers.
 struct ErrorMeaning {
@@ -151,6 +140,42 @@ Failure Vet(HANDLE file) {
   return {};
 }
 
+Failure WriteAllAt(HANDLE file, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at = At(done);
+    const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, MaximumTransfer));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, wanted, &written, &at)) return LastFailure();
+    if (written == 0) return {EIO, {}};
+    done += written;
+  }
+  return {};
+}
+
+// While marked, the file goes when its last handle closes, by a kill too.
+bool MarkForDeletion(HANDLE file, bool marked) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = marked ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// A new file beside `name` that nobody else has open, named in `temporary`.
+HANDLE CreateTemporary(const std::wstring& name, std::wstring& temporary) {
+  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    temporary = name + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++TemporaryCount);
+    const HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  SetLastError(ERROR_CANNOT_MAKE);  // not ERROR_FILE_EXISTS: the name itself is still free
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+namespace record_system {
+
 // Opens an existing file for reading and writing, as a descriptor in `fd`.
 Failure OpenForUpdate(const std::string& name, int& fd) {
   fd = -1;
@@ -176,9 +201,9 @@ Failure OpenForUpdate(const std::string& name, int& fd) {
   return failure;
 }
 
-// Takes the exclusive lock of `file`, waiting up to LockPatience for another holder.
-Failure LockExclusively(HANDLE file) {
-  const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+Failure LockExclusively(int fd, std::chrono::milliseconds patience) {
+  const HANDLE file = HandleOf(fd);
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
   for (;;) {
     OVERLAPPED start = At(0);
     if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, LockedBytesLow, LockedBytesHigh,
@@ -193,51 +218,30 @@ Failure LockExclusively(HANDLE file) {
 
 // Closing the handle would release the lock too, but only when the system gets round to
 // it; another program waiting for the lock should not wait on that.
-void Unlock(HANDLE file) {
+void Unlock(int fd) {
   OVERLAPPED start = At(0);
+  const HANDLE file = HandleOf(fd);
   UnlockFileEx(file, 0, LockedBytesLow, LockedBytesHigh, &start);
 }
 
-Failure WriteAllAt(HANDLE file, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    OVERLAPPED at = At(done);
-    const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, MaximumTransfer));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, wanted, &written, &at)) return LastFailure();
-    if (written == 0) return {EIO, {}};
-    done += written;
+Failure ReadSome(int fd, uint8_t* into, size_t wanted, size_t& got) {
+  DWORD count = 0;
+  if (!ReadFile(HandleOf(fd), into, static_cast<DWORD>(std::min(wanted, MaximumTransfer)), &count, nullptr)) {
+    return LastFailure();
   }
+  got = count;
   return {};
 }
 
 // Puts `bytes` in place as the whole contents of the open file.
-Failure PutInPlace(HANDLE file, const std::vector<uint8_t>& bytes) {
+Failure PutInPlace(int fd, const std::vector<uint8_t>& bytes) {
+  const HANDLE file = HandleOf(fd);
   if (Failure failure = WriteAllAt(file, bytes)) return failure;
   LARGE_INTEGER length{};
   length.QuadPart = static_cast<LONGLONG>(bytes.size());
   if (!SetFilePointerEx(file, length, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return LastFailure();
   if (!FlushFileBuffers(file)) return LastFailure();
   return {};
-}
-
-// While marked, the file goes when its last handle closes, by a kill too.
-bool MarkForDeletion(HANDLE file, bool marked) {
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = marked ? TRUE : FALSE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
-}
-
-// A new file beside `name` that nobody else has open, named in `temporary`.
-HANDLE CreateTemporary(const std::wstring& name, std::wstring& temporary) {
-  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-    temporary = name + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++TemporaryCount);
-    const HANDLE file =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
-  }
-  SetLastError(ERROR_CANNOT_MAKE);  // not ERROR_FILE_EXISTS: the name itself is still free
-  return INVALID_HANDLE_VALUE;
 }
 
 // Makes `name`, which did not exist, with `bytes` as its contents, complete before it
@@ -260,136 +264,6 @@ Failure MakeNewFile(const std::string& name, const std::vector<uint8_t>& bytes) 
   return failure;
 }
 
-}  // namespace
+void Close(int fd) { _close(fd); }
 
-RecordFile::~RecordFile() { Discard(); }
-
-void RecordFile::OpenExisting(std::string_view name, int recordSize) {
-  Discard();
-  if (recordSize < 1) return Fail(EINVAL);
-  int fd = -1;
-  if (Failure failure = OpenForUpdate(std::string(name), fd)) return Fail(failure.error, failure.reason);
-  fd_ = fd;
-  recordSize_ = recordSize;
-  mode_ = Mode::Reading;
-  name_ = name;
-}
-
-void RecordFile::Create(std::string_view name, int recordSize) {
-  Discard();
-  if (recordSize < 1) return Fail(EINVAL);
-  int fd = -1;
-  const Failure failure = OpenForUpdate(std::string(name), fd);
-  // Only a name with nothing under it at all is made anew.
-  if (failure && failure.error != ENOENT) return Fail(failure.error, failure.reason);
-  fd_ = fd;
-  recordSize_ = recordSize;
-  mode_ = Mode::Writing;
-  name_ = name;
-}
-
-void RecordFile::LockForUpdate() {
-  if (fd_ < 0) return Fail(EBADF);
-  Lock();
-}
-
-void RecordFile::Rewrite() {
-  if (mode_ == Mode::Closed) return Fail(EBADF);
-  mode_ = Mode::Writing;
-  contents_.clear();
-}
-
-void RecordFile::ReadRecord(std::span<uint8_t> record) {
-  if (!Usable(Mode::Reading, record.size())) return;
-  const HANDLE file = HandleOf(fd_);
-  const auto wanted = static_cast<size_t>(recordSize_);
-  size_t got = 0;
-  while (got < wanted) {
-    DWORD count = 0;
-    const auto asked = static_cast<DWORD>(std::min(wanted - got, MaximumTransfer));
-    if (!ReadFile(file, record.data() + got, asked, &count, nullptr)) {
-      const Failure failure = LastFailure();
-      return Fail(failure.error, failure.reason);
-    }
-    if (count == 0) return Fail(ENODATA, "the file ends before the record");
-    got += count;
-  }
-}
-
-void RecordFile::WriteRecord(std::span<const uint8_t> record) {
-  if (!Usable(Mode::Writing, record.size())) return;
-  contents_.insert(contents_.end(), record.begin(), record.begin() + recordSize_);
-}
-
-void RecordFile::Close() {
-  if (mode_ == Mode::Closed) return Fail(EBADF);
-  if (mode_ == Mode::Writing) Commit();
-  Discard();
-}
-
-int RecordFile::TakeErrorStatus() { return std::exchange(status_, 0); }
-
-void RecordFile::Fail(int error, std::string reason) {
-  if (status_ != 0) return;  // the first failure is the one that tells
-  status_ = error;
-  failureReason_ = reason.empty() ? std::strerror(error) : std::move(reason);
-}
-
-bool RecordFile::Usable(Mode wanted, size_t recordBytes) {
-  if (mode_ != wanted) {
-    Fail(EBADF);
-    return false;
-  }
-  if (recordBytes < static_cast<size_t>(recordSize_)) {
-    Fail(EINVAL);
-    return false;
-  }
-  return true;
-}
-
-// A lock once refused is not waited for again while the file stays open: the program
-// would stand still twice as long for nothing.
-bool RecordFile::Lock() {
-  if (locked_) return true;
-  if (lockRefused_) {
-    Fail(EWOULDBLOCK, LockedReason);
-    return false;
-  }
-  if (Failure failure = LockExclusively(HandleOf(fd_))) {
-    lockRefused_ = failure.error == EWOULDBLOCK;
-    Fail(failure.error, failure.reason);
-    return false;
-  }
-  locked_ = true;
-  return true;
-}
-
-void RecordFile::Commit() {
-  if (fd_ < 0) {
-    const Failure made = MakeNewFile(name_, contents_);
-    if (!made) return platform::backend::RecordFileWritten(name_, contents_);
-    if (made.error != EEXIST) return Fail(made.error, made.reason);
-    // Something of that name appeared since Create: it is written like any file.
-    if (Failure failure = OpenForUpdate(name_, fd_)) return Fail(failure.error, failure.reason);
-  }
-  if (!Lock()) return;
-  if (Failure failure = PutInPlace(HandleOf(fd_), contents_)) return Fail(failure.error, failure.reason);
-  platform::backend::RecordFileWritten(name_, contents_);
-}
-
-// Drops whatever is open: contents not yet put in place go, the file stays.
-void RecordFile::Discard() {
-  if (fd_ >= 0) {
-    if (locked_) Unlock(HandleOf(fd_));
-    _close(fd_);  // and with it the handle
-  }
-  fd_ = -1;
-  recordSize_ = 0;
-  mode_ = Mode::Closed;
-  locked_ = false;
-  lockRefused_ = false;
-  contents_.clear();
-  name_.clear();
-}
-
-void SetRecordLockPatience(std::chrono::milliseconds patience) { LockPatience = patience; }
+}  // namespace record_system
