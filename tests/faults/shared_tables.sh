@@ -32,6 +32,7 @@ set -u
 runner=${1:?runner}
 case=${2:?case}
 source "$(dirname "$0")/result_table.sh" || exit 1
+source "$(dirname "$0")/../support/other_users.sh" || exit 1
 umask 022
 
 member1=64001 member2=64002 group=64000
@@ -52,17 +53,6 @@ chmod 0755 "$work"
 mkdir -m 1777 "$work/shots"
 cp "$runner" "$work/runner" && chmod 0755 "$work/runner" || exit 1
 
-# as_user UID GID GROUPS COMMAND...: COMMAND as that user, with those supplementary groups
-# (comma-separated, or - for none).
-as_user() {
-  local uid=$1 gid=$2 groups=$3
-  shift 3
-  if [ "$groups" = - ]; then
-    setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$@"
-  else
-    setpriv --reuid="$uid" --regid="$gid" --groups="$groups" -- "$@"
-  fi
-}
 
 needs_other_users() {
   [ "$(id -u)" -eq 0 ] || skip "playing as other users needs root"

@@ -72,22 +72,12 @@ exec_words() {
 
 source "$(dirname "$0")/../support/x_server.sh" || exit 1
 source "$(dirname "$0")/../faults/result_table.sh" || exit 1
+source "$(dirname "$0")/../support/other_users.sh" || exit 1
 
 # The other players of the cases that play as other users: numeric ids that need not
 # exist, so nothing is added to the system; as root, through setpriv.
 member1=64001 member2=64002 outsider=64003 group=64000
 
-# as_user UID GID GROUPS COMMAND...: COMMAND as that user, with those supplementary
-# groups (comma-separated, or - for none).
-as_user() {
-  local uid=$1 gid=$2 groups=$3
-  shift 3
-  if [ "$groups" = - ]; then
-    setpriv --reuid="$uid" --regid="$gid" --clear-groups -- "$@"
-  else
-    setpriv --reuid="$uid" --regid="$gid" --groups="$groups" -- "$@"
-  fi
-}
 
 # Whether this test can play as other users: root, setpriv, and a $work they reach
 # (opened up to them here).

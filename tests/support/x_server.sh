@@ -25,6 +25,17 @@ eventually() {
   return 1
 }
 
+# Waits up to $1 seconds for the program started as $gpid to end and checks its exit
+# code is $2.
+expect_exit() {
+  for _ in $(seq $(($1 * 20))); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$gpid" 2>/dev/null && fail "still running after $1 s"
+  wait "$gpid"
+  local code=$?
+  gpid=""
+  [ "$code" -eq "$2" ] || fail "exit code $code, expected $2"
+}
+
 # Waits for the window of the program started as $gpid and sets `wid`; fails when the
 # program ends first or no window appears within 20 s.
 await_window() {

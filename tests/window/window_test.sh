@@ -69,16 +69,6 @@ start_game() {
   windowed=$(geometry)
 }
 
-# Waits up to $1 seconds for the program to end and checks its exit code is $2.
-expect_exit() {
-  for _ in $(seq $(($1 * 20))); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$gpid" 2>/dev/null && fail "still running after $1 s"
-  wait "$gpid"
-  local code=$?
-  gpid=""
-  [ "$code" -eq "$2" ] || fail "exit code $code, expected $2"
-}
-
 # Goes from the title to the name entry.
 start_name_entry() {
   xdotool key --window "$wid" Return

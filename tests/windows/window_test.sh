@@ -229,16 +229,6 @@ start_game() {
   eventually shows_title || fail "the window does not show the title"
 }
 
-# Waits up to $1 seconds for the program to end and checks its exit code is $2.
-expect_exit() {
-  for _ in $(seq $(($1 * 20))); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$gpid" 2>/dev/null && fail "still running after $1 s"
-  wait "$gpid"
-  local code=$?
-  gpid=""
-  [ "$code" -eq "$2" ] || fail "exit code $code, expected $2"
-}
-
 start_name_entry() {
   keys Return
   eventually shows_table || fail "no result table after the title"
