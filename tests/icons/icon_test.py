@@ -29,10 +29,14 @@ path a tile in palette colours along whole units, inside a 16th of the side, and
 (nonzero) the paths neither overlap nor leave a hole, and cover the same area each.
 """
 
-import struct
+import os
 import sys
 import xml.etree.ElementTree as ET
-import zlib
+
+# The shared helpers, read without leaving compiled copies in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import png_reader  # noqa: E402
 
 PALETTE = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -58,46 +62,10 @@ def check(condition, message):
 
 def read_png(path):
     """Width, height and rows of (red, green, blue, alpha) of an 8-bit RGBA PNG."""
-    with open(path, "rb") as file:
-        data = file.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s is not a PNG" % path)
-    position, compressed, header = 8, b"", None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        position += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            compressed += body
-    width, height, depth, colour_type, _, _, interlace = header
-    if (depth, colour_type, interlace) != (8, 6, 0):
-        raise ValueError("%s is not 8-bit RGBA without interlace" % path)
-    raw = zlib.decompress(compressed)
-    stride = width * 4
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for i in range(stride):
-            left = row[i - 4] if i >= 4 else 0
-            up = previous[i]
-            corner = previous[i - 4] if i >= 4 else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                estimate = left + up - corner
-                nearest = min((abs(estimate - left), 0, left), (abs(estimate - up), 1, up),
-                              (abs(estimate - corner), 2, corner))[2]
-                row[i] = (row[i] + nearest) & 0xFF
-        rows.append([tuple(row[x * 4:x * 4 + 4]) for x in range(width)])
-        previous = row
-    return width, height, rows
+    width, height, channels, rows = png_reader.read_png(path)
+    if channels != 4:
+        raise ValueError("%s is not RGBA" % path)
+    return width, height, [[tuple(row[x * 4:x * 4 + 4]) for x in range(width)] for row in rows]
 
 
 def regions(cells):

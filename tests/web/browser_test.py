@@ -73,7 +73,11 @@ import sys
 import tempfile
 import threading
 import time
-import zlib
+
+# The shared helpers, read without leaving compiled copies in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import png_reader  # noqa: E402
 
 SKIP = 77
 WIDTH, HEIGHT = 640, 480
@@ -141,50 +145,17 @@ def rgb_to_index():
 
 def decode_png(path):
     """The 8-bit RGB or RGBA PNG at path (as the headless snapshot writes) as a Picture."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Failure(path + " is not a PNG")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-    width, height, depth, colour_type, _, _, interlace = header
-    if (width, height, depth, interlace) != (WIDTH, HEIGHT, 8, 0) or colour_type not in (2, 6):
-        raise Failure("%s: unexpected PNG format %s" % (path, header))
-    channels = 3 if colour_type == 2 else 4
-    stride = width * channels
-    raw = zlib.decompress(idat)
-    previous = bytearray(stride)
+    try:
+        width, height, channels, rows = png_reader.read_png(path)
+    except ValueError as error:
+        raise Failure(str(error))
+    if (width, height) != (WIDTH, HEIGHT):
+        raise Failure("%s: %d x %d, not %d x %d" % (path, width, height, WIDTH, HEIGHT))
     index = rgb_to_index()
     pixels = []
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                corner = previous[i - channels] if i >= channels else 0
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
-        for x in range(0, stride, channels):
-            pixels.append(index.get((line[x] << 16) | (line[x + 1] << 8) | line[x + 2], OFF_PALETTE))
-        previous = line
+    for row in rows:
+        for x in range(0, width * channels, channels):
+            pixels.append(index.get((row[x] << 16) | (row[x + 1] << 8) | row[x + 2], OFF_PALETTE))
     return Picture("".join(pixels))
 
 
