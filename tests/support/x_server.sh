@@ -17,6 +17,15 @@ start_x() {
   export DISPLAY=":$(cat "$work/display")"
 }
 
+# Starts a window manager (openbox) on the server and waits until it has taken the
+# screen; its process id goes to `wmpid`.
+start_window_manager() {
+  openbox >/dev/null 2>&1 &
+  wmpid=$!
+  eventually wm_running || fail "the window manager did not start"
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'; }
+
 # Runs its arguments every 0.05 s until they succeed, for up to 20 s: every wait for
 # the program polls for what it waits for, as on a loaded machine the program may take
 # its time and a fixed pause would sometimes be short.

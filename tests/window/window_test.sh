@@ -224,10 +224,7 @@ case "$case_name" in
     # ask, and without one, where the window covers the display by itself.
     start_x
     if [ "$case_name" = full-screen-wm ]; then
-      openbox >/dev/null 2>&1 &
-      wmpid=$!
-      for _ in $(seq 400); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && break; sleep 0.05; done
-      xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id #' || fail "the window manager did not start"
+      start_window_manager
     fi
     start_game
     if [ -n "${wmpid:-}" ]; then

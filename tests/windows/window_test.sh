@@ -538,10 +538,7 @@ EOF
     # and without one.
     start_x
     if [ "$case_name" = full-screen-wm ]; then
-      openbox >/dev/null 2>&1 &
-      wmpid=$!
-      wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'; }
-      eventually wm_running || fail "the window manager did not start"
+      start_window_manager
     fi
     start_game
     if [ -n "$wmpid" ]; then
