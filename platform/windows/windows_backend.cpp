@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <exception>
 #include <string>
 
@@ -117,6 +119,42 @@ LONG WINAPI ShowUnhandledException(EXCEPTION_POINTERS* exception) {
 void ShowAbort(int /*signal*/) {
   ShowProgramError("QUADRON stopped after a program error.");
   _exit(3);
+}
+
+// ---- The folder of the result table ----
+
+constexpr wchar_t TableFolderOption[] = L"--table-folder";
+
+std::string SystemMessage(DWORD error) {
+  char text[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
+                 nullptr);
+  std::string message(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+// The Start menu's shortcut names the player's folder for the table
+// (--table-folder FOLDER): it becomes the current directory, made first if the player
+// removed it. A shortcut's own start folder cannot be that folder, since a start folder
+// that is missing keeps the program from starting at all.
+void EnterTableFolder() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return;
+  for (int i = 1; i + 1 < count; ++i) {
+    if (std::wcscmp(arguments[i], TableFolderOption) != 0) continue;
+    const wchar_t* folder = arguments[i + 1];
+    if ((!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) ||
+        !SetCurrentDirectoryW(folder)) {
+      std::fprintf(stderr, "QUADRON: the folder for the result table could not be used (%s); results are kept in the "
+                   "folder the program was started in.\n", SystemMessage(GetLastError()).c_str());
+    }
+    break;
+  }
+  LocalFree(arguments);
 }
 
 // ---- The picture ----
@@ -371,6 +409,7 @@ namespace platform::backend {
 
 bool OpenScreen(std::string& reason) {
   CatchStandardError();
+  EnterTableFolder();
   SetUnhandledExceptionFilter(ShowUnhandledException);
   std::signal(SIGABRT, ShowAbort);
   std::set_terminate([] { ShowAbort(SIGABRT); });

@@ -4,7 +4,8 @@
 # prefix.
 #   window_test.sh CASE
 # CASE: title | results | keys | alt-keys | scaled-2 | scaled-3 | resize |
-#       full-screen-no-wm | full-screen-wm | close-HOW-PHASE | installer | installed-table
+#       full-screen-no-wm | full-screen-wm | close-HOW-PHASE | installer | installed-table |
+#       installed-folder-gone | table-folder-refused
 #   HOW: window | alt-f4 | logoff (the window's close request, Alt+F4, or the session
 #        ending, by end_session.c beside this script: built with MinGW-w64's gcc)
 #   PHASE: title | name | game | results
@@ -220,10 +221,13 @@ title_picture() {
   [ -s "$work/title.png" ] || "$snapshot" "$work/title.png" 0.5 >/dev/null || fail "headless snapshot failed"
 }
 
-# Starts the program in $work/run (or the folder $1), as a command line starts it.
+# Starts the program in $work/run (or the folder $1), as a command line starts it, with
+# the arguments after $1.
 start_game() {
   title_picture
-  (cd "${1:-$work/run}" && exec "$wine" "$exe") >/dev/null 2>"$work/stderr" &
+  local folder=${1:-$work/run}
+  shift || true
+  (cd "$folder" && exec "$wine" "$exe" "$@") >/dev/null 2>"$work/stderr" &
   gpid=$!
   await_window
   eventually shows_title || fail "the window does not show the title"
@@ -364,8 +368,7 @@ start_from_shortcut() {
   # by this script: it is followed by its /proc entry.
   program_pid=$(xprop -id "$wid" _NET_WM_PID 2>/dev/null | awk '{print $NF}')
   [ -n "$program_pid" ] && [ -d "/proc/$program_pid" ] || fail "no process for the window"
-  [ "$(readlink "/proc/$program_pid/cwd")" = "$appdata" ] ||
-    fail "the shortcut started the program in $(readlink "/proc/$program_pid/cwd"), not $appdata"
+  [ -d "$appdata" ] || fail "the program started from the shortcut made no $appdata"
 }
 
 # Whether the process started from the shortcut has ended (a process ended whose
@@ -426,6 +429,22 @@ case "$case_name" in
     eventually first_row_highlighted || fail "ann's row is not highlighted on the next table"
     keys Escape
     expect_exit 20 0
+    ;;
+  table-folder-refused)
+    # A folder for the table that cannot be made: one line says so, and the game keeps
+    # its table in the folder it was started in.
+    start_x
+    start_game "$work/run" --table-folder 'C:\no such folder\QUADRON'
+    told() { grep -q 'QUADRON: the folder for the result table could not be used' "$work/stderr"; }
+    eventually told || fail "nothing said of the folder: $(cat "$work/stderr")"
+    start_first_game
+    hard_drop
+    keys Escape
+    check_anns_record
+    eventually shows_table || fail "no result table after the game"
+    keys Escape
+    expect_exit 20 0
+    [ "$(grep -c . "$work/stderr")" = 1 ] || fail "not one line on standard error: $(cat "$work/stderr")"
     ;;
   keys)
     # In the first game: - slows the pieces to the slowest (one chevron lit) and + speeds
@@ -599,7 +618,7 @@ EOF
   installer)
     # The installer, silent: the program, its README and its uninstaller in the
     # player's programs folder, the Start menu shortcut, the folder for the results and
-    # the uninstall entry. The shortcut starts the program in that folder. The
+    # the uninstall entry. The shortcut names that folder for the table. The
     # uninstaller removes all it installed and leaves the folder of the results.
     start_x
     drive_listing >"$work/before"
@@ -621,11 +640,15 @@ EOF
     gone=$(LC_ALL=C comm -23 "$work/before" "$work/after")
     [ -z "$gone" ] || fail "the installation removed $(echo "$gone" | tr '\n' ' ')"
     ;;
-  installed-table)
+  installed-table | installed-folder-gone)
     # The program started from the shortcut keeps its table in %APPDATA%\QUADRON, and
-    # the uninstaller leaves it there as it was.
+    # the uninstaller leaves it there as it was; a folder the player removed is made
+    # again.
     start_x
     install_quietly
+    if [ "$case_name" = installed-folder-gone ]; then
+      rm -rf "$appdata"
+    fi
     start_from_shortcut
     start_first_game
     hard_drop
