@@ -517,7 +517,6 @@ void Present() {
   ReleaseDC(Screen.handle, dc);
 }
 
-
 void Exit(int exitCode) {
   std::fflush(stderr);
   ShowWrittenErrors();
