@@ -119,7 +119,6 @@ void Present() { ++State.frames; }
 
 uint32_t RandomSeed() { return State.options.seed; }
 
-
 void Exit(int exitCode) { throw ProgramEnded{exitCode}; }
 
 }  // namespace platform::backend

@@ -271,7 +271,6 @@ void Present() {
   measurement::Presented();
 }
 
-
 // A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {
   measurement::Ending();
