@@ -41,8 +41,9 @@ add_custom_command(OUTPUT ${QUADRON_ICO}
   COMMAND ${CONVERT} ${ICO_INPUTS} ${QUADRON_ICO}
   DEPENDS ${ICO_INPUTS}
   COMMENT "Making the icon of the Windows edition")
+configure_file(windows/quadron.manifest.in ${CMAKE_BINARY_DIR}/quadron.manifest @ONLY)
 configure_file(windows/quadron.rc.in ${CMAKE_BINARY_DIR}/quadron.rc @ONLY)
-set_source_files_properties(${CMAKE_BINARY_DIR}/quadron.rc PROPERTIES OBJECT_DEPENDS ${QUADRON_ICO})
+set_source_files_properties(${CMAKE_BINARY_DIR}/quadron.rc PROPERTIES OBJECT_DEPENDS "${QUADRON_ICO};${CMAKE_BINARY_DIR}/quadron.manifest")
 
 add_executable(quadron WIN32 game/main.cpp ${CMAKE_BINARY_DIR}/quadron.rc)
 target_link_libraries(quadron PRIVATE quadron_game platform_windows)
