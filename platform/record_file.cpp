@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/backend.h"
@@ -16,9 +17,21 @@ namespace {
 using record_system::Failure;
 
 constexpr std::chrono::milliseconds DefaultLockPatience{2000};
+constexpr std::chrono::milliseconds LockRetryInterval{10};
+// EWOULDBLOCK, whichever system said it: a lock or a file held by another program.
 constexpr const char* LockedReason = "another program kept it locked";
 
 std::chrono::milliseconds LockPatience = DefaultLockPatience;
+
+// The file's lock, waited for up to `patience` while another program holds it.
+Failure TakeLockWithin(int fd, std::chrono::milliseconds patience) {
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const Failure failure = record_system::TryLock(fd);
+    if (failure.error != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return failure;
+    std::this_thread::sleep_for(LockRetryInterval);
+  }
+}
 
 }  // namespace
 
@@ -91,7 +104,11 @@ int RecordFile::TakeErrorStatus() { return std::exchange(status_, 0); }
 void RecordFile::Fail(int error, std::string reason) {
   if (status_ != 0) return;  // the first failure is the one that tells
   status_ = error;
-  failureReason_ = reason.empty() ? std::strerror(error) : std::move(reason);
+  if (!reason.empty()) {
+    failureReason_ = std::move(reason);
+  } else {
+    failureReason_ = error == EWOULDBLOCK ? LockedReason : std::strerror(error);
+  }
 }
 
 bool RecordFile::Usable(Mode wanted, size_t recordBytes) {
@@ -113,10 +130,10 @@ bool RecordFile::Lock() {
   if (locked_) return true;
   if (lockRefused_ || !platform::backend::RecordFileLocking(name_, LockPatience)) {
     lockRefused_ = true;
-    Fail(EWOULDBLOCK, LockedReason);
+    Fail(EWOULDBLOCK);
     return false;
   }
-  if (Failure failure = record_system::LockExclusively(fd_, LockPatience)) {
+  if (Failure failure = TakeLockWithin(fd_, LockPatience)) {
     platform::backend::RecordFileUnlocked(name_);
     lockRefused_ = failure.error == EWOULDBLOCK;
     Fail(failure.error, failure.reason);

@@ -3,9 +3,9 @@
 // What record files ask of the system that keeps them: platform/posix/ and
 // platform/windows/ each give these to the shared record_file.cpp. A file is held as a
 // descriptor of the C library; a failure is an error number of errno.h and, where the
-// system's own words would mislead, words of ours.
+// system's own words would mislead, words of ours. How long a lock is waited for is the
+// shared class's to say.
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,15 +14,15 @@ namespace record_system {
 
 struct Failure {
   int error = 0;
-  std::string reason;  // empty: the C library's words for the error
+  std::string reason;  // empty: the shared class words the error
   explicit operator bool() const { return error != 0; }
 };
 
 // Opens an existing file for reading and writing: a regular file that may be written.
 Failure OpenForUpdate(const std::string& name, int& fd);
-// Takes the exclusive lock of the open file, waiting up to `patience` for another holder
-// (EWOULDBLOCK when it was not had).
-Failure LockExclusively(int fd, std::chrono::milliseconds patience);
+// Takes the exclusive lock of the open file if nobody else holds it: EWOULDBLOCK when
+// another program does.
+Failure TryLock(int fd);
 // Lets the lock go; closing the file lets it go too.
 void Unlock(int fd);
 // Reads up to `wanted` bytes from the file's position; `got` is 0 at its end.

@@ -48,7 +48,7 @@ Codes HandleQueued(bool& sawControllerEvent) {
 Codes Pump() {
   Codes keys;
   for (;;) {
-    game_controller::Update();
+    SDL_GameControllerUpdate();
     bool sawControllerEvent = false;
     keys = keys + HandleQueued(sawControllerEvent);
     if (!sawControllerEvent) return keys;

@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,7 +36,6 @@ constexpr mode_t NewFileMode = 0666;  // less the umask, which the kernel applie
 constexpr mode_t AnyWriteBit = 0222;
 constexpr uid_t Root = 0;
 constexpr int OpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr std::chrono::milliseconds LockRetryInterval{10};
 
 Failure SystemFailure(int error) { return {error, {}}; }
 
@@ -142,15 +140,8 @@ Failure OpenForUpdate(const std::string& name, int& fd) {
   return failure;
 }
 
-Failure LockExclusively(int fd, std::chrono::milliseconds patience) {
-  const auto giveUp = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    if (Retrying([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return {};
-    if (errno != EWOULDBLOCK) return SystemFailure(errno);
-    if (std::chrono::steady_clock::now() >= giveUp) return {EWOULDBLOCK, "another program kept it locked"};
-    const timespec pause{0, std::chrono::nanoseconds(LockRetryInterval).count()};
-    nanosleep(&pause, nullptr);
-  }
+Failure TryLock(int fd) {
+  return SystemFailure(Retrying([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno);
 }
 
 void Unlock(int fd) { flock(fd, LOCK_UN); }

@@ -134,8 +134,7 @@ void Stop() {
 }
 
 TranslatedKeys HandleEvent(const SDL_Event& event) {
-  ControllerState& state = State;
-  if (!state.started) return {};
+  if (!State.started) return {};
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       OpenNewControllers();
@@ -144,16 +143,12 @@ TranslatedKeys HandleEvent(const SDL_Event& event) {
       CloseController(event.cdevice.which);
       return {};
     case SDL_CONTROLLERBUTTONDOWN:
-      return state.open.contains(event.cbutton.which) ? KeysOfButton(event.cbutton.button) : TranslatedKeys{};
+      return State.open.contains(event.cbutton.which) ? KeysOfButton(event.cbutton.button) : TranslatedKeys{};
     case SDL_CONTROLLERAXISMOTION:
       return KeysOfAxis(event.caxis);
     default:
       return {};
   }
-}
-
-void Update() {
-  if (State.started) SDL_GameControllerUpdate();
 }
 
 size_t OpenCount() { return State.open.size(); }

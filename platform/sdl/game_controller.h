@@ -38,9 +38,6 @@ void Stop();
 // unplugged is closed, their presses give keys. Every other event gives nothing.
 TranslatedKeys HandleEvent(const SDL_Event& event);
 
-// Fetches what the controllers have new now, into SDL's event queue.
-void Update();
-
 // How many controllers are open.
 size_t OpenCount();
 

@@ -29,10 +29,11 @@
 // MoveFileExW's way, and opening it then fails.
 //
 // Error numbers are the C library's (errno.h), as on POSIX, so that the game and its
-// tests read them alike; FailureReason gives the C library's words for them, or our own
-// where it has none.
+// tests read them alike and the shared class words them alike; an error without a
+// number of its own is EIO with the system's message.
 
 #include "platform/record_file_system.h"
+#include "platform/windows/system_message.h"
 
 #include <io.h>
 #include <windows.h>
@@ -45,14 +46,12 @@ namespace {
 using record_system::Failure;
 
 constexpr DWORD ShareWithOthers = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr std::chrono::milliseconds LockRetryInterval{10};
 // The lock's range: from offset 0, every byte a file can have.
 constexpr DWORD LockedBytesLow = MAXDWORD;
 constexpr DWORD LockedBytesHigh = MAXDWORD;
 // The largest single ReadFile or WriteFile; a table is far smaller.
 constexpr size_t MaximumTransfer = 1u << 30;
 constexpr int TemporaryNameAttempts = 100;
-constexpr const char* LockedReason = "another program kept it locked";
 
 unsigned TemporaryCount = 0;  // makes each temporary's name one of its own
 
@@ -60,51 +59,36 @@ unsigned TemporaryCount = 0;  // makes each temporary's name one of its own
 struct ErrorMeaning {
   DWORD systemError;
   int error;
-  const char* reason;  // null: the C library's words
 };
 constexpr ErrorMeaning ErrorMeanings[] = {
-    {ERROR_FILE_NOT_FOUND, ENOENT, nullptr},
-    {ERROR_PATH_NOT_FOUND, ENOENT, nullptr},
-    {ERROR_INVALID_DRIVE, ENOENT, nullptr},
-    {ERROR_BAD_NETPATH, ENOENT, nullptr},
-    {ERROR_BAD_NET_NAME, ENOENT, nullptr},
-    {ERROR_ACCESS_DENIED, EACCES, nullptr},
-    {ERROR_PRIVILEGE_NOT_HELD, EACCES, nullptr},
-    {ERROR_WRITE_PROTECT, EROFS, nullptr},
-    {ERROR_INVALID_NAME, EINVAL, nullptr},
-    {ERROR_BAD_PATHNAME, EINVAL, nullptr},
-    {ERROR_DIRECTORY, ENOTDIR, nullptr},
-    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, nullptr},
-    {ERROR_TOO_MANY_OPEN_FILES, EMFILE, nullptr},
-    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, nullptr},
-    {ERROR_OUTOFMEMORY, ENOMEM, nullptr},
-    {ERROR_DISK_FULL, ENOSPC, nullptr},
-    {ERROR_HANDLE_DISK_FULL, ENOSPC, nullptr},
-    {ERROR_FILE_TOO_LARGE, EFBIG, nullptr},
-    {ERROR_FILE_EXISTS, EEXIST, nullptr},
-    {ERROR_ALREADY_EXISTS, EEXIST, nullptr},
+    {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_DRIVE, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_BAD_NET_NAME, ENOENT},
+    {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_PRIVILEGE_NOT_HELD, EACCES},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_INVALID_NAME, EINVAL},
+    {ERROR_BAD_PATHNAME, EINVAL},
+    {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_OUTOFMEMORY, ENOMEM},
+    {ERROR_DISK_FULL, ENOSPC},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_FILE_TOO_LARGE, EFBIG},
+    {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_ALREADY_EXISTS, EEXIST},
     // Another program's lock on the bytes, or its open without sharing the file.
-    {ERROR_LOCK_VIOLATION, EWOULDBLOCK, LockedReason},
-    {ERROR_SHARING_VIOLATION, EWOULDBLOCK, LockedReason},
+    {ERROR_LOCK_VIOLATION, EWOULDBLOCK},
+    {ERROR_SHARING_VIOLATION, EWOULDBLOCK},
 };
-
-// The system's own message, for an error that has no number here.
-std::string SystemMessage(DWORD systemError) {
-  char* text = nullptr;
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, systemError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 ? std::string(text, length) : "system error " + std::to_string(systemError);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message;
-}
 
 Failure SystemFailure(DWORD systemError) {
   for (const ErrorMeaning& meaning : ErrorMeanings) {
-    if (meaning.systemError == systemError) return {meaning.error, meaning.reason ? meaning.reason : ""};
+    if (meaning.systemError == systemError) return {meaning.error, {}};
   }
   return {EIO, SystemMessage(systemError)};
 }
@@ -201,19 +185,13 @@ Failure OpenForUpdate(const std::string& name, int& fd) {
   return failure;
 }
 
-Failure LockExclusively(int fd, std::chrono::milliseconds patience) {
-  const HANDLE file = HandleOf(fd);
-  const auto giveUp = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    OVERLAPPED start = At(0);
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, LockedBytesLow, LockedBytesHigh,
-                   &start)) {
-      return {};
-    }
-    if (GetLastError() != ERROR_LOCK_VIOLATION) return LastFailure();
-    if (std::chrono::steady_clock::now() >= giveUp) return {EWOULDBLOCK, LockedReason};
-    Sleep(static_cast<DWORD>(LockRetryInterval.count()));
+Failure TryLock(int fd) {
+  OVERLAPPED start = At(0);
+  if (LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, LockedBytesLow, LockedBytesHigh,
+                 &start)) {
+    return {};
   }
+  return LastFailure();  // ERROR_LOCK_VIOLATION: EWOULDBLOCK
 }
 
 // Closing the handle would release the lock too, but only when the system gets round to

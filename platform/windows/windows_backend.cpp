@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/surface.h"
+#include "platform/windows/system_message.h"
 #include "platform/windows/windows_keys.h"
 
 namespace {
@@ -124,17 +125,6 @@ void ShowAbort(int /*signal*/) {
 // ---- The folder of the result table ----
 
 constexpr wchar_t TableFolderOption[] = L"--table-folder";
-
-std::string SystemMessage(DWORD error) {
-  char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
-                 nullptr);
-  std::string message(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message;
-}
 
 // The Start menu's shortcut names the player's folder for the table
 // (--table-folder FOLDER): it becomes the current directory, made first if the player
@@ -456,7 +446,6 @@ void PumpEvents() {
       DispatchMessages();
     }
   }
-  ShowWrittenErrors();
 }
 
 bool WaitForEvent(int64_t timeout) {
@@ -467,6 +456,9 @@ bool WaitForEvent(int64_t timeout) {
     Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
     return false;
   }
+  // What was written on standard error is shown when the program waits, not while it
+  // plays: the line of a failed save over the result table that follows it.
+  ShowWrittenErrors();
   HANDLE handles[2];
   DWORD count = 0;
   if (Screen.sessionEnding != nullptr) handles[count++] = Screen.sessionEnding;

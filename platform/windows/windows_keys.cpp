@@ -3,7 +3,7 @@
 
 #include "platform/windows/windows_keys.h"
 
-#include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 
@@ -12,8 +12,9 @@ namespace {
 constexpr uint8_t NoScanCode = 0;
 constexpr int PlaceShift = 16;  // the key's place: bits 16..23 of a key message's lParam
 constexpr LPARAM PlaceMask = 0xFF;
-constexpr char32_t FirstPrintable = 0x20;
-constexpr char32_t Delete = 0x7F;
+constexpr wchar_t FirstPrintable = 0x20;
+constexpr wchar_t Delete = 0x7F;
+constexpr int MaximumUtf8Bytes = 4;  // of one character
 
 TranslatedKeys Keys(std::vector<uint8_t> codes) {
   TranslatedKeys keys;
@@ -84,29 +85,19 @@ TranslatedKeys TranslateWindowsKeyDown(WPARAM virtualKey, LPARAM keyData, Window
 }
 
 TranslatedKeys WindowsTypedText::Take(wchar_t unit) {
-  char32_t character = unit;
-  if (unit >= 0xD800 && unit <= 0xDBFF) {
+  if (IS_HIGH_SURROGATE(unit)) {
     highSurrogate_ = unit;
     return {};
   }
-  if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    if (highSurrogate_ == 0) return {};
-    character = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) + (unit - 0xDC00);
-  }
+  const wchar_t pair[] = {highSurrogate_, unit};
+  const bool paired = IS_LOW_SURROGATE(unit);
   highSurrogate_ = 0;
+  if (paired && pair[0] == 0) return {};
   // Control characters were keys, decided when they went down.
-  if (character < FirstPrintable || character == Delete) return {};
-  std::string utf8;
-  if (character < 0x80) {
-    utf8 = static_cast<char>(character);
-  } else if (character < 0x800) {
-    utf8 = {static_cast<char>(0xC0 | (character >> 6)), static_cast<char>(0x80 | (character & 0x3F))};
-  } else if (character < 0x10000) {
-    utf8 = {static_cast<char>(0xE0 | (character >> 12)), static_cast<char>(0x80 | ((character >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (character & 0x3F))};
-  } else {
-    utf8 = {static_cast<char>(0xF0 | (character >> 18)), static_cast<char>(0x80 | ((character >> 12) & 0x3F)),
-            static_cast<char>(0x80 | ((character >> 6) & 0x3F)), static_cast<char>(0x80 | (character & 0x3F))};
-  }
-  return TranslateTypedText(utf8);
+  if (unit < FirstPrintable || unit == Delete) return {};
+  const wchar_t* units = paired ? pair : pair + 1;
+  const int unitCount = paired ? 2 : 1;
+  char utf8[MaximumUtf8Bytes];
+  const int length = WideCharToMultiByte(CP_UTF8, 0, units, unitCount, utf8, sizeof utf8, nullptr, nullptr);
+  return length > 0 ? TranslateTypedText(std::string_view(utf8, static_cast<size_t>(length))) : TranslatedKeys{};
 }
