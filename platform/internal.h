@@ -64,6 +64,11 @@ uint64_t InputsArrived();
 // is stamped with are the wall clock's own.
 int64_t GameTimeOfDay();
 
+// Whether the wait that is sleeping now said which clock reading it waits for
+// (AwaitHundredthsPast): of the program's waits, only a game's wait for its next
+// gravity step does.
+bool SleepingForReading();
+
 // A wait of `timeout` nanoseconds (backend::NoTimeout: -1) in whole milliseconds, rounded
 // up so that it never ends before the moment.
 int WaitMilliseconds(int64_t timeout);

@@ -84,6 +84,7 @@ WIDTH, HEIGHT = 640, 480
 WAIT_SECONDS = 20.0
 POLL_SECONDS = 0.05
 TABLE_KEY = "quadron.rcrdlsta"
+WRITES_KEY = "quadron.rcrdlsta.writes"
 HELP_KEY = "quadron.help"
 RECORD_SIZE = 21
 TABLE_SIZE = 9 * RECORD_SIZE
@@ -189,16 +190,26 @@ class Headless:
 
 # ---- The site and the browser ----
 
-def serve(site, missing=()):
-    """Serves SITE on 127.0.0.1 at a free port; the names in MISSING answer 404."""
+def serve(site, missing=(), pages=None):
+    """Serves SITE on 127.0.0.1 at a free port; the names in MISSING answer 404, those
+    in PAGES (name: HTML bytes) with those bytes."""
+    pages = pages or {}
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                               **{".wasm": "application/wasm", ".js": "text/javascript"})
 
         def do_GET(self):
-            if self.path.split("?")[0].lstrip("/") in missing:
+            name = self.path.split("?")[0].lstrip("/")
+            if name in missing:
                 self.send_error(404)
+                return
+            if name in pages:
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(pages[name])))
+                self.end_headers()
+                self.wfile.write(pages[name])
                 return
             super().do_GET()
 
@@ -498,10 +509,10 @@ def make_table(names, score=7):
 class Session:
     """One case: the site served, a browser, the headless pictures."""
 
-    def __init__(self, site, snapshot):
+    def __init__(self, site, snapshot, pages=None):
         self.site = site
         self.headless = Headless(snapshot) if snapshot else None
-        self.server, self.url = serve(site)
+        self.server, self.url = serve(site, pages=pages)
         self.browser = None
         self.title_reference = self.headless.title() if self.headless else None
 
@@ -1512,11 +1523,26 @@ def case_margin_click(s):
 
 # ---- A game controller ----
 
+# Before any script of the page: a stand-in for the controllers (window.pad, once the
+# test makes one), and a count of every touch of the gamepad API, in window.padCalls.
+PAD_COUNTER = """
+    window.padCalls = [];
+    Navigator.prototype.getGamepads = function () {
+      padCalls.push('getGamepads');
+      return [window.pad ?? null, null, null, null];
+    };
+    const add = EventTarget.prototype.addEventListener;
+    EventTarget.prototype.addEventListener = function (type, ...rest) {
+      if (String(type).startsWith('gamepad')) padCalls.push('addEventListener ' + type);
+      return add.call(this, type, ...rest);
+    };
+    for (const name of ['ongamepadconnected', 'ongamepaddisconnected']) {
+      Object.defineProperty(window, name, { configurable: true, get: () => null, set: () => padCalls.push(name) });
+    }"""
 PAD_STAND_IN = """
     window.pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', timestamp: 0,
                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
                    axes: [0, 0, 0, 0] };
-    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
     window.dispatchEvent(new Event('gamepadconnected'));"""
 # What the test does to the stand-in, and the keys the module takes for it.
 PAD_ROWS = [
@@ -1554,14 +1580,33 @@ PAD_ROWS = [
 ]
 
 
+def controller_asked(b):
+    return b.js("return document.getElementById('controller').getAttribute('aria-pressed');") == "true"
+
+
 def case_gamepad(s):
     b = s.start()
+    b.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": PAD_COUNTER})
+    # Not asked for, no controller is looked for: not on the title, in a game or on a
+    # result table.
     s.open()
     s.first_table()
     s.name_and_start("pad")
+    s.drops_and_end(1)
+    b.frames(10)
+    if b.js("return padCalls;") or controller_asked(b):
+        raise Failure("with no controller asked for, the page touched the gamepad API: %r" % b.js("return padCalls;"))
+    # Asked for in a game, by the button with the controller.
+    s.next_game()
+    b.driver.find_element("id", "controller").click()
+    if not controller_asked(b) or not b.js("return padCalls.length > 0;"):
+        raise Failure("the button with the controller does not start looking for one")
+    if b.focused() != "canvas":
+        raise Failure("after the button with the controller the canvas does not have the focus")
     b.watch_taken()
     b.js(PAD_STAND_IN)
     b.frames(3)
+    saves = b.js("return localStorage.getItem(arguments[0]);", WRITES_KEY)
     for what, change, expected in PAD_ROWS:
         b.js("taken.length = 0; " + change)
         if expected:
@@ -1570,8 +1615,22 @@ def case_gamepad(s):
         if b.taken() != expected:
             raise Failure("%s: the module took %r, not %r" % (what, b.taken(), expected))
     # Back is Esc: the game ends and is recorded.
-    s.wait_for_stored(lambda t: t is not None and b"pad" in names(t), "Back did not end the game")
+    s.wait_for(table_shown, "Back did not end the game")
+    eventually(lambda: b.js("return localStorage.getItem(arguments[0]);", WRITES_KEY) != saves,
+               "the game Back ended was not stored")
     s.no_error()
+    # Remembered: the next visit looks at once; switched off, the one after does not.
+    for asked in (True, False):
+        b.driver.refresh()
+        s.wait_for_title()
+        if controller_asked(b) != asked or bool(b.js("return padCalls.length;")) != asked:
+            raise Failure("after a reload the controller is%s asked for, and the page touched %r" % (
+                "" if controller_asked(b) else " not", b.js("return padCalls;")))
+        if asked:
+            b.driver.find_element("id", "controller").click()
+    b.frames(10)
+    if b.js("return padCalls;"):
+        raise Failure("switched off, the page touched the gamepad API: %r" % b.js("return padCalls;"))
 
 
 # ---- The page's text ----
