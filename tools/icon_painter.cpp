@@ -8,6 +8,10 @@
 //
 //   icon_painter DIRECTORY SIZE...    writes DIRECTORY/quadron-SIZE.png for each size,
 //                                     and DIRECTORY/quadron.svg
+//   icon_painter --maskable DIRECTORY SIZE...
+//                                     writes DIRECTORY/quadron-maskable-SIZE.png: the block
+//                                     on black, inside the middle that any mask keeps (an
+//                                     installed web app's icon, which the system crops)
 //   icon_painter --window-icon FILE   writes FILE, a C++ source of the pictures the
 //                                     window shows as its icon (platform/sdl/window_icon.h)
 
@@ -184,7 +188,22 @@ int Margin(int size) { return size / MarginFraction; }
 // Width and height of the block: both kinds of tile are at each of its edges.
 int BlockExtent(const TileShape& shape) { return (BlockCells - 1) * shape.pitch + 2 * shape.Reach(); }
 
-bool BlockFits(const TileShape& shape, int size) { return BlockExtent(shape) <= size - 2 * Margin(size); }
+// A maskable icon keeps what matters inside the circle of this share of its size about
+// its centre: whatever shape a system cuts the icon to, that circle stays.
+constexpr int SafeZonePercent = 80;
+
+// Plain icons are the block alone, on nothing; maskable ones the block on black, in the
+// safe zone.
+enum class IconKind { Plain, Maskable };
+
+// The block fits inside the margin, or, maskable, its corners inside the safe zone's
+// circle: (extent · √2)² ≤ (size · SafeZonePercent / 100)².
+bool BlockFits(const TileShape& shape, int size, IconKind kind) {
+  const int64_t extent = BlockExtent(shape);
+  if (kind == IconKind::Plain) return extent <= size - 2 * Margin(size);
+  const int64_t zone = int64_t{size} * SafeZonePercent;
+  return 2 * extent * extent * 100 * 100 <= zone * zone;
+}
 
 int16_t ColourOf(int tile) {
   const int column = tile % BlockCells;
@@ -268,13 +287,16 @@ Canvas DrawBlock(const TileShape& shape, int size) {
   return canvas;
 }
 
-std::vector<uint8_t> Rgba(const Canvas& canvas) {
+std::vector<uint8_t> Rgba(const Canvas& canvas, IconKind kind) {
   std::vector<uint8_t> rgba(static_cast<size_t>(canvas.Size() * canvas.Size() * RgbaBytes));
   uint8_t* out = rgba.data();
   for (int y = 0; y < canvas.Size(); ++y) {
     for (int x = 0; x < canvas.Size(); ++x, out += RgbaBytes) {
       const int tile = canvas.TileAt(x, y);
-      if (tile == NoTile) continue;  // transparent
+      if (tile == NoTile) {
+        if (kind == IconKind::Maskable) out[3] = 0xFF;  // black; transparent otherwise
+        continue;
+      }
       const uint32_t rgb = PaletteRgb(ColourOf(tile));
       out[0] = static_cast<uint8_t>(rgb >> 16);
       out[1] = static_cast<uint8_t>(rgb >> 8);
@@ -285,17 +307,18 @@ std::vector<uint8_t> Rgba(const Canvas& canvas) {
   return rgba;
 }
 
-// The shape for an icon of `size`: the largest whose block fits inside the margin.
-std::optional<TileShape> ShapeForSize(const TileShape& renderer, int size) {
+// The shape for an icon of `size`: the largest whose block fits (and, scaled, whose
+// tiles still interlock: not every pitch keeps them so).
+std::optional<TileShape> ShapeForSize(const TileShape& renderer, int size, IconKind kind) {
   std::optional<TileShape> best;
   if (size < SmallestScaledSize) {
     for (const TileShape& shape : DesignedShapes) {
-      if (BlockFits(shape, size) && (!best || shape.pitch > best->pitch)) best = shape;
+      if (BlockFits(shape, size, kind) && (!best || shape.pitch > best->pitch)) best = shape;
     }
   } else {
     for (int pitch = 2; pitch <= size; pitch += 2) {
       TileShape shape = Scaled(renderer, pitch);
-      if (BlockFits(shape, size)) best = std::move(shape);
+      if (BlockFits(shape, size, kind) && Interlocks(shape)) best = std::move(shape);
     }
   }
   return best;
@@ -303,9 +326,10 @@ std::optional<TileShape> ShapeForSize(const TileShape& renderer, int size) {
 
 // The icon at `size`; or nothing, and why, when no shape fits or its tiles would not
 // interlock.
-std::optional<std::vector<uint8_t>> Icon(const TileShape& renderer, int size, std::string& why) {
+std::optional<std::vector<uint8_t>> Icon(const TileShape& renderer, int size, std::string& why,
+                                         IconKind kind = IconKind::Plain) {
   const std::string pixels = std::to_string(size) + " px";
-  const std::optional<TileShape> shape = ShapeForSize(renderer, size);
+  const std::optional<TileShape> shape = ShapeForSize(renderer, size, kind);
   if (!shape) {
     why = "no tiles fit an icon of " + pixels;
     return std::nullopt;
@@ -315,7 +339,7 @@ std::optional<std::vector<uint8_t>> Icon(const TileShape& renderer, int size, st
     why = "the tiles of the icon of " + pixels + " do not interlock";
     return std::nullopt;
   }
-  return Rgba(canvas);
+  return Rgba(canvas, kind);
 }
 
 // --- The scalable picture ---
@@ -475,16 +499,24 @@ int WriteWindowIcon(const TileShape& renderer, const std::string& path) {
   return 0;
 }
 
-int WriteIcons(const TileShape& renderer, const std::string& directory, const std::vector<std::string>& sizes) {
+// DIRECTORY/quadron-SIZE.png (or quadron-maskable-SIZE.png) for each size.
+int WritePictures(const TileShape& renderer, const std::string& directory, const std::vector<std::string>& sizes,
+                  IconKind kind) {
+  const std::string prefix = directory + (kind == IconKind::Maskable ? "/quadron-maskable-" : "/quadron-");
   for (const std::string& text : sizes) {
     const int size = std::atoi(text.c_str());
     if (size < 1 || size > LargestSize) return Fail("no icon of size " + text);
     std::string why;
-    const std::optional<std::vector<uint8_t>> rgba = Icon(renderer, size, why);
+    const std::optional<std::vector<uint8_t>> rgba = Icon(renderer, size, why, kind);
     if (!rgba) return Fail(why);
-    const std::string path = directory + "/quadron-" + std::to_string(size) + ".png";
+    const std::string path = prefix + std::to_string(size) + ".png";
     if (!headless::SavePng(path, size, size, *rgba)) return Fail(path + " could not be written");
   }
+  return 0;
+}
+
+int WriteIcons(const TileShape& renderer, const std::string& directory, const std::vector<std::string>& sizes) {
+  if (const int failed = WritePictures(renderer, directory, sizes, IconKind::Plain); failed != 0) return failed;
   const std::optional<std::string> svg = ScalablePicture(renderer);
   if (!svg) return Fail("the renderer's tiles do not interlock");
   const std::string path = directory + "/quadron.svg";
@@ -497,14 +529,17 @@ int WriteIcons(const TileShape& renderer, const std::string& directory, const st
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const bool windowIcon = arguments.size() == 2 && arguments[0] == "--window-icon";
-  if (!windowIcon && (arguments.size() < 2 || arguments[0].starts_with("-"))) {
+  const bool maskable = arguments.size() >= 3 && arguments[0] == "--maskable";
+  if (!windowIcon && !maskable && (arguments.size() < 2 || arguments[0].starts_with("-"))) {
     std::fprintf(stderr,
                  "usage: icon_painter DIRECTORY SIZE...\n"
+                 "       icon_painter --maskable DIRECTORY SIZE...\n"
                  "       icon_painter --window-icon FILE\n");
     return 2;
   }
   const std::optional<TileShape> renderer = RendererShape();
   if (!renderer) return Fail("the cell renderer's tile is not made of one line a column");
   if (windowIcon) return WriteWindowIcon(*renderer, arguments[1]);
+  if (maskable) return WritePictures(*renderer, arguments[1], {arguments.begin() + 2, arguments.end()}, IconKind::Maskable);
   return WriteIcons(*renderer, arguments[0], {arguments.begin() + 1, arguments.end()});
 }

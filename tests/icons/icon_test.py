@@ -4,6 +4,8 @@
 
   icon_test.py pictures DIRECTORY SIZE...
       DIRECTORY/quadron-SIZE.png for each size, and DIRECTORY/quadron.svg
+  icon_test.py maskable PAINTER SIZE...
+      the maskable icons the icon painter PAINTER draws (--maskable) at each size
   icon_test.py window-icon PNG
       the window's icon, as `xprop -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON` prints it
       on standard input, is exactly the picture PNG
@@ -24,13 +26,19 @@ at every size:
   - at least a third of the icon opaque: the block at every size covers 39-56 %.
 At 16 px, where the old icon was a smudge of 29 pixels, at least half the icon (128
 pixels) opaque: the block there covers 144, nine capital-I tiles of 16 pixels.
+A maskable icon (an installed web app's, which the system crops to a shape of its own):
+the picture wholly opaque, black but for the block, whose tiles are as above; the block
+centred, inside the circle of 80 % of the size that every mask keeps, and filling at
+least half of that circle's width.
 The scalable picture: well-formed XML, an <svg> with a square viewBox from 0 0, one
 path a tile in palette colours along whole units, inside a 16th of the side, and filled
 (nonzero) the paths neither overlap nor leave a hole, and cover the same area each.
 """
 
 import os
+import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 # The shared helpers, read without leaving compiled copies in the source tree.
@@ -47,6 +55,7 @@ MARGIN_FRACTION = 16
 SMALLEST = 16
 SMALLEST_OPAQUE = 128  # half of the 16 x 16 pixels
 OPAQUE_SHARE = 1 / 3
+SAFE_ZONE = 0.8  # of the size: the diameter of the circle a maskable icon's block keeps in
 SVG = "{http://www.w3.org/2000/svg}"
 
 failures = []
@@ -145,6 +154,51 @@ def check_picture(directory, size):
     if size == SMALLEST:
         check(len(tiles) >= SMALLEST_OPAQUE, "%s: %d opaque pixels, fewer than %d" % (name, len(tiles), SMALLEST_OPAQUE))
     check_tiles(name, tiles, size, size)
+
+
+def check_maskable(directory, size):
+    name = "quadron-maskable-%d.png" % size
+    try:
+        width, height, rows = read_png("%s/%s" % (directory, name))
+    except (OSError, ValueError) as error:
+        check(False, "%s: %s" % (name, error))
+        return
+    if not check((width, height) == (size, size), "%s: %d x %d" % (name, width, height)):
+        return
+    tiles = {}
+    for y, row in enumerate(rows):
+        for x, (red, green, blue, alpha) in enumerate(row):
+            colour = red << 16 | green << 8 | blue
+            if not check(alpha == 255 and colour in PALETTE,
+                         "%s: pixel (%d, %d) is #%06X at alpha %d" % (name, x, y, colour, alpha)):
+                return
+            if colour != 0:
+                tiles[(x, y)] = colour
+    if not check(tiles, "%s: black all over" % name):
+        return
+    # Each pixel's corner farthest from the centre inside the circle.
+    radius = SAFE_ZONE * size / 2
+    outside = [(x, y) for x, y in tiles
+               if (max(abs(x - size / 2), abs(x + 1 - size / 2)) ** 2 + max(abs(y - size / 2), abs(y + 1 - size / 2)) ** 2
+                   > radius ** 2)]
+    check(not outside, "%s: %d pixels of the block outside the safe zone, as %s" % (name, len(outside), outside[:3]))
+    xs = [x for x, _ in tiles]
+    ys = [y for _, y in tiles]
+    margins = {"left": min(xs), "top": min(ys), "right": size - 1 - max(xs), "bottom": size - 1 - max(ys)}
+    check(abs(margins["left"] - margins["right"]) <= 1 and abs(margins["top"] - margins["bottom"]) <= 1,
+          "%s: off centre, margins %s" % (name, margins))
+    check(max(xs) - min(xs) + 1 >= radius, "%s: the block is %d px across, less than half the safe zone" %
+          (name, max(xs) - min(xs) + 1))
+    check_tiles(name, tiles, size, size)
+
+
+def check_maskables(painter, sizes):
+    with tempfile.TemporaryDirectory() as directory:
+        drawn = subprocess.run([painter, "--maskable", directory] + sizes, capture_output=True, text=True, timeout=60)
+        if not check(drawn.returncode == 0, "the icon painter failed: %s" % drawn.stderr.strip()):
+            return
+        for size in sizes:
+            check_maskable(directory, int(size))
 
 
 # ---- The scalable picture ----
@@ -263,6 +317,8 @@ def main(arguments):
         for size in arguments[2:]:
             check_picture(arguments[1], int(size))
         check_svg(arguments[1])
+    elif len(arguments) >= 3 and arguments[0] == "maskable":
+        check_maskables(arguments[1], arguments[2:])
     elif len(arguments) == 2 and arguments[0] == "window-icon":
         check_window_icon(arguments[1], sys.stdin.read())
     else:

@@ -51,8 +51,8 @@ and damaged, which compare the canvas with the headless backend's picture. CASE:
   hidden        a hidden page (minimised; frozen, then resumed hidden): no gravity step
                 and no time passing while hidden, the game going on when shown
   offline       after one visit the page loads and plays with the server gone; the
-                manifest, its icons and Chromium's installability check; a new build
-                replaces the cached one
+                manifest, its icons (maskable ones on black too) and Chromium's
+                installability check; a new build replaces the cached one
   first-visit   served as a plain static server does, a first visit downloads each file
                 of the site once (the page and the service worker between them); a new
                 build downloads the changed file alone again
@@ -60,9 +60,10 @@ and damaged, which compare the canvas with the headless backend's picture. CASE:
                 reach the game
   gamepad       a stand-in for navigator.getGamepads: the controller's mapping, one
                 key a press
-  page-text     the help: folded and open, remembered; what screen readers get (the
-                help, the buttons' names, the name field, the end notice as an alert);
-                every control's contrast at least 3 : 1
+  page-text     the help: folded and open, remembered, the touch buttons first by touch;
+                Shift+Tab out of the picture to the help and the page's buttons; what
+                screen readers get (the help, the buttons' names, the name field, the
+                end notice as an alert); every control's contrast at least 3 : 1
 
 Exit code 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
 QUADRON_CHROMIUM and QUADRON_CHROMEDRIVER name other binaries than those on PATH.
@@ -1671,6 +1672,15 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
+def corner_rgba(data):
+    """The top left pixel of a PNG's bytes, as (red, green, blue, alpha)."""
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        f.write(data)
+        f.flush()
+        _, _, channels, rows = png_reader.read_png(f.name)
+    return tuple(rows[0][:3]) + ((rows[0][3],) if channels == 4 else (255,))
+
+
 def fetch(url):
     import urllib.request
     with urllib.request.urlopen(url, timeout=10) as response:
@@ -1703,10 +1713,14 @@ def case_offline(s):
     got = {key: data.get(key) for key in expected}
     if got != expected:
         raise Failure("the manifest says %r" % got)
+    # Each size for any use and maskable, this one on black to its corners.
     sizes = {}
     for icon in data["icons"]:
-        sizes[icon["sizes"]] = png_size(fetch(s.url + icon["src"]))
-    if sizes != {"192x192": (192, 192), "512x512": (512, 512)}:
+        image = fetch(s.url + icon["src"])
+        sizes[(icon["purpose"], icon["sizes"])] = png_size(image)
+        if icon["purpose"] == "maskable" and corner_rgba(image) != (0, 0, 0, 255):
+            raise Failure("the maskable icon %s is not on black: its corner is %r" % (icon["src"], corner_rgba(image)))
+    if sizes != {(purpose, size): (int(size[:3]),) * 2 for purpose in ("any", "maskable") for size in ("192x192", "512x512")}:
         raise Failure("the manifest's icons are %r" % sizes)
     # The server gone, a reload shows the title and plays.
     s.server.shutdown()
@@ -1993,10 +2007,33 @@ def case_page_text(s):
             "return Math.min(r.right, c.right) > Math.max(r.left, c.left) && Math.min(r.bottom, c.bottom) > Math.max(r.top, c.top);"):
         raise Failure("the help covers the picture")
     check_contrasts(b, "with a fine pointer")
-    # By touch: the buttons and the name field as screen readers get them.
+    # The keyboard's way out, which the help tells: Shift+Tab from the picture to the
+    # help's fold, Tab on to the page's buttons, while every other key still plays; and
+    # Shift+Tab back to the picture.
+    if "Shift+Tab leaves the picture" not in help_text:
+        raise Failure("the help does not tell the way out to the page's buttons")
+    b.keys((SHIFT, TAB))
+    way = [b.js("const e = document.activeElement; return e.id || e.tagName;")]
+    for _ in range(2):
+        b.keys(TAB)
+        way.append(b.js("const e = document.activeElement; return e.id || e.tagName;"))
+    if way != ["SUMMARY", "controller", "full-screen"]:
+        raise Failure("Shift+Tab, then Tab twice, go to %r" % way)
+    b.watch_taken()
+    b.keys(ARROW_LEFT)
+    eventually(lambda: b.taken() == ["\tArrowLeft\tArrowLeft"], "on the page's buttons the arrows do not play",
+               lambda: repr(b.taken()))
+    b.keys((SHIFT, TAB), (SHIFT, TAB), (SHIFT, TAB))
+    if b.focused() != "canvas":
+        raise Failure("Shift+Tab back from the page's buttons goes to %r, not the picture" % b.focused())
+    # By touch: the help leads with the buttons; the buttons and the name field as screen
+    # readers get them.
     b.emulate(*PHONE, touch=True)
     b.driver.refresh()
     s.wait_for_title()
+    lead = b.js("return [...document.getElementById('help-text').children].find(e => e.getClientRects().length > 0).id;")
+    if lead != "help-touch":
+        raise Failure("by touch the help does not lead with the buttons but with %r" % lead)
     check_contrasts(b, "by touch")
     b.tap("#picture")
     eventually(lambda: b.focused() == "name", "no name field by touch")
