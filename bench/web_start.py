@@ -5,7 +5,7 @@ Chromium with a fresh profile each time, beside a plain canvas page.
 
     bench/web_start.py SITE_DIR [RUNS]
 
-Serves SITE_DIR (build-web/site) on 127.0.0.1 and loads, RUNS (5) times each and in
+Serves SITE_DIR (build-web/site) on 127.0.0.1 and loads, RUNS (9) times each and in
 turn, the game's page and a plain page of the same server whose inline script puts one
 640 x 480 picture into a canvas (the anchor: what any page with a canvas takes). Each
 load is a new browser with a new profile: nothing cached, no service worker. Every time
@@ -27,10 +27,10 @@ anchor. Not a test: the figures depend on the machine and on what else runs on i
 import os
 import statistics
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser_test as web  # noqa: E402  the tests' server and browser
+import web_idle  # noqa: E402  how a benchmark of the browser runs
 
 PLAIN_PAGE = b"""<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>A canvas</title></head>
@@ -112,31 +112,24 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     site = argv[1]
-    runs = int(argv[2]) if len(argv) == 3 else 5
+    runs = int(argv[2]) if len(argv) == 3 else 9
     session = web.Session(site, None, pages={"bench-canvas.html": PLAIN_PAGE})
-    try:
+
+    def work():
         game, plain = [], []
         for _ in range(runs):
             game.append(load(session, ""))
             plain.append(load(session, "bench-canvas.html"))
-            time.sleep(0.2)
         print("From navigation, median of %d fresh profiles (Chromium):" % runs)
         for name in ORDER:
             values = [run[name] for run in game if name in run]
             if len(values) == runs:
-                print("  %-26s %s" % (name, spread(values)))
+                print("  %-36s %s" % (name, spread(values)))
         for name in ("first picture", "first picture shown"):
-            print("  %-26s %s" % ("plain canvas page, " + name.split(" ", 1)[1],
+            print("  %-36s %s" % ("plain canvas page, " + name.split(" ", 1)[1],
                                   spread([run[name] for run in plain])))
-    except web.Skip as skip:
-        print("skipped: %s" % skip)
-        return 77
-    except web.Failure as failure:
-        print("failed: %s" % failure)
-        return 1
-    finally:
-        session.close()
-    return 0
+
+    return web_idle.run(session, work)
 
 
 if __name__ == "__main__":

@@ -64,7 +64,6 @@ const QuadronPage = (() => {
   const nameForm = byId("name-form");
   const nameField = byId("name");
   const pads = [...document.querySelectorAll(".pad")];
-  const padButtons = [...document.querySelectorAll(".pad button[data-key]")];
   const endButton = document.querySelector(".pad .end");
 
   // Where the page is served from decides whether the program can be loaded at all: not
@@ -79,7 +78,8 @@ const QuadronPage = (() => {
   const compiled = fetch(PROGRAM_FILE, { credentials: "same-origin" }).then(response => {
     if (!response.ok) throw new Error("HTTP " + response.status);
     // Compiled as it arrives where the server says what it is; otherwise once it is in.
-    if (response.headers.get("Content-Type") === "application/wasm") return WebAssembly.compileStreaming(response);
+    const type = response.headers.get("Content-Type")?.split(";")[0].trim();
+    if (type === "application/wasm") return WebAssembly.compileStreaming(response);
     return response.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
   });
   compiled.catch(() => {});  // told when quadron.js asks for it
@@ -345,7 +345,10 @@ const QuadronPage = (() => {
   // ---- Full screen ----
 
   // Called straight from the key or click that asks, which lets the browser allow it.
+  // Where the browser puts no page in full screen (a phone's Safari, a frame not
+  // allowed to), there is no button for it.
   function toggleFullScreen() {
+    if (!document.fullscreenEnabled) return;
     const request = document.fullscreenElement ? document.exitFullscreen() : wrapper.requestFullscreen();
     request.catch(error => console.warn("QUADRON: full screen was refused: " + error));
   }
@@ -1138,6 +1141,7 @@ const QuadronPage = (() => {
   });
   addEventListener("error", event => failed(event.error ?? event.message));
   addEventListener("unhandledrejection", event => failed(event.reason));
+  fullScreenButton.hidden = !document.fullscreenEnabled;
   updateTouchMode();
   recallHelp();
   fit();

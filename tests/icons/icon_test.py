@@ -118,14 +118,33 @@ def check_tiles(name, tiles, width, height):
     check(enclosed == 0, "%s: %d transparent pixels enclosed by the tiles" % (name, enclosed))
 
 
-def check_picture(directory, size):
-    name = "quadron-%d.png" % size
+def square_picture(directory, name, size):
+    """The rows of DIRECTORY/NAME, a picture of SIZE x SIZE; None (told) otherwise."""
     try:
         width, height, rows = read_png("%s/%s" % (directory, name))
     except (OSError, ValueError) as error:
         check(False, "%s: %s" % (name, error))
-        return
+        return None
     if not check((width, height) == (size, size), "%s: %d x %d" % (name, width, height)):
+        return None
+    return rows
+
+
+def centred_margins(name, tiles, size):
+    """How far the block keeps from each edge; checked to be the same, to a pixel, left
+    and right, top and bottom."""
+    xs = [x for x, _ in tiles]
+    ys = [y for _, y in tiles]
+    margins = {"left": min(xs), "top": min(ys), "right": size - 1 - max(xs), "bottom": size - 1 - max(ys)}
+    check(abs(margins["left"] - margins["right"]) <= 1 and abs(margins["top"] - margins["bottom"]) <= 1,
+          "%s: off centre, margins %s" % (name, margins))
+    return margins
+
+
+def check_picture(directory, size):
+    name = "quadron-%d.png" % size
+    rows = square_picture(directory, name, size)
+    if rows is None:
         return
     tiles = {}
     for y, row in enumerate(rows):
@@ -140,15 +159,11 @@ def check_picture(directory, size):
             tiles[(x, y)] = colour
     if not check(tiles, "%s: no opaque pixel" % name):
         return
-    xs = [x for x, _ in tiles]
-    ys = [y for _, y in tiles]
-    margins = {"left": min(xs), "top": min(ys), "right": size - 1 - max(xs), "bottom": size - 1 - max(ys)}
+    margins = centred_margins(name, tiles, size)
     least, most = size // MARGIN_FRACTION, size // 8
     for side, margin in margins.items():
         check(margin >= least, "%s: opaque pixels %d from the %s edge, within the margin of %d" % (name, margin, side, least))
         check(margin <= most, "%s: the block keeps %d from the %s edge, more than %d" % (name, margin, side, most))
-    check(abs(margins["left"] - margins["right"]) <= 1 and abs(margins["top"] - margins["bottom"]) <= 1,
-          "%s: off centre, margins %s" % (name, margins))
     check(len(tiles) >= OPAQUE_SHARE * size * size,
           "%s: %d opaque pixels, less than a third of the icon" % (name, len(tiles)))
     if size == SMALLEST:
@@ -158,12 +173,8 @@ def check_picture(directory, size):
 
 def check_maskable(directory, size):
     name = "quadron-maskable-%d.png" % size
-    try:
-        width, height, rows = read_png("%s/%s" % (directory, name))
-    except (OSError, ValueError) as error:
-        check(False, "%s: %s" % (name, error))
-        return
-    if not check((width, height) == (size, size), "%s: %d x %d" % (name, width, height)):
+    rows = square_picture(directory, name, size)
+    if rows is None:
         return
     tiles = {}
     for y, row in enumerate(rows):
@@ -182,13 +193,9 @@ def check_maskable(directory, size):
                if (max(abs(x - size / 2), abs(x + 1 - size / 2)) ** 2 + max(abs(y - size / 2), abs(y + 1 - size / 2)) ** 2
                    > radius ** 2)]
     check(not outside, "%s: %d pixels of the block outside the safe zone, as %s" % (name, len(outside), outside[:3]))
-    xs = [x for x, _ in tiles]
-    ys = [y for _, y in tiles]
-    margins = {"left": min(xs), "top": min(ys), "right": size - 1 - max(xs), "bottom": size - 1 - max(ys)}
-    check(abs(margins["left"] - margins["right"]) <= 1 and abs(margins["top"] - margins["bottom"]) <= 1,
-          "%s: off centre, margins %s" % (name, margins))
-    check(max(xs) - min(xs) + 1 >= radius, "%s: the block is %d px across, less than half the safe zone" %
-          (name, max(xs) - min(xs) + 1))
+    margins = centred_margins(name, tiles, size)
+    across = size - margins["left"] - margins["right"]
+    check(across >= radius, "%s: the block is %d px across, less than half the safe zone" % (name, across))
     check_tiles(name, tiles, size, size)
 
 

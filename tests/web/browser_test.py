@@ -58,8 +58,9 @@ and damaged, which compare the canvas with the headless backend's picture. CASE:
                 build downloads the changed file alone again
   margin-click  a click beside the picture, on the help and on the bar: keys still
                 reach the game
-  gamepad       a stand-in for navigator.getGamepads: the controller's mapping, one
-                key a press
+  gamepad       stand-ins for the gamepad API that count every call: none until the
+                player asks for a controller, then the controller's mapping, one key a
+                press; the choice remembered, and switched off again
   page-text     the help: folded and open, remembered, the touch buttons first by touch;
                 Shift+Tab out of the picture to the help and the page's buttons; what
                 screen readers get (the help, the buttons' names, the name field, the
@@ -69,7 +70,8 @@ Exit code 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium)
 QUADRON_CHROMIUM and QUADRON_CHROMEDRIVER name other binaries than those on PATH.
 Every wait polls for what it waits for, for up to 20 s, never a fixed time; only a
 check that something does not happen watches for a set while (a hidden page for
-2.5 s), or for a number of the page's animation frames.
+2.5 s), or for a number of the page's animation frames; and end-game spaces two taps a
+quarter of a second apart, as a player does.
 """
 
 import base64
@@ -540,8 +542,11 @@ class Session:
         self.browser = None
         self.title_reference = self.headless.title() if self.headless else None
 
-    def start(self, prefs=None):
+    def start(self, prefs=None, before=None):
+        """A new browser; BEFORE, a script that each page runs before its own."""
         self.browser = Browser(prefs)
+        if before is not None:
+            self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         return self.browser
 
     def close(self):
@@ -1542,8 +1547,7 @@ HELD_LOCKS = """
 def case_stuck_storage(s):
     for name, stand_in, reason in STUCK_STORES:
         try:
-            b = s.start()
-            b.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": stand_in})
+            b = s.start(before=stand_in)
             s.open()
             s.first_table()
             s.name_and_start("ann")
@@ -1888,8 +1892,7 @@ def controller_asked(b):
 
 
 def case_gamepad(s):
-    b = s.start()
-    b.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": PAD_COUNTER})
+    b = s.start(before=PAD_COUNTER)
     # Not asked for, no controller is looked for: not on the title, in a game or on a
     # result table.
     s.open()
