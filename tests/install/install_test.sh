@@ -264,7 +264,9 @@ case "$case_name" in
     for section in NAME KEYS RESULTS "A TABLE FOR ALL PLAYERS" FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO" AUTHORS BUGS; do
       grep -q "^\.SH \"\?$section\"\?$" "$page" || fail "no section $section"
     done
-    # What whatis shows is the NAME line as the page shows it, nothing of it lost.
+    # What whatis shows is the NAME line as the page shows it, nothing of it lost, and
+    # it says what the game is: a falling-block puzzle game, in a line that whatis
+    # shows whole on a terminal of 80 columns (after the name, padded to 20, and " - ").
     if command -v lexgrog >/dev/null 2>&1; then
       name_line=$(mandoc -T utf8 "$page" | col -bx | sed -n '/^NAME/,/^[A-Z]/p' | sed '1d;$d' | tr -s '[:space:]' ' ' |
         sed 's/^ //; s/ $//')
@@ -273,7 +275,18 @@ case "$case_name" in
         grep -qxF "$page: \"$name - $description\"" <(lexgrog "$page") ||
           fail "whatis shows $(lexgrog "$page" | grep -F "\"$name - "), not \"$name - $description\""
       done
-      [[ $description == *"640 x 480"* ]] || fail "the NAME line does not give the screen: $description"
+      [[ $description == "falling-block puzzle game"* ]] || fail "the NAME line does not say what the game is first: $description"
+      [ "${#description}" -le $((80 - 23)) ] || fail "whatis cuts the NAME line on 80 columns: $description"
+    fi
+    grep -qF '640 x 480, 16-colour screen' "$work/page.txt" || fail "the page does not say what screen the game is drawn as on"
+    # No name is split across two lines: nothing is hyphenated at a line's end, at any
+    # width the page may be read at (man's own formatter, groff, hyphenates; mandoc
+    # does not).
+    if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
+      for width in $(seq 40 10 160); do
+        hyphenated=$(MANWIDTH=$width man -l "$page" 2>/dev/null | grep -E '[[:alpha:]]‐$')
+        [ -z "$hyphenated" ] || fail "at $width columns, man hyphenates: $hyphenated"
+      done
     fi
     # The result files: the current directory's, the menu's (the launcher's default),
     # the shared one; and what the launcher reads.
@@ -681,6 +694,9 @@ STANDIN
     grep -qx "program='/usr/games/quadron'" "$work/deb/usr/games/quadron-launcher" ||
       fail "the package's launcher: $(grep '^program=' "$work/deb/usr/games/quadron-launcher")"
     dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+    # The synopsis says what the game is, first.
+    synopsis=$(dpkg-deb -f "$deb" Description | head -n 1)
+    [[ $synopsis == "falling-block puzzle game"* ]] || fail "the package's synopsis: $synopsis"
     # Notifications are wanted, not needed.
     [ "$(dpkg-deb -f "$deb" Recommends)" = libnotify-bin ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
     dpkg-deb -f "$deb" Depends | grep -q notify && fail "the package depends on notifications: $(dpkg-deb -f "$deb" Depends)"
