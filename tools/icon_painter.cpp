@@ -159,13 +159,15 @@ bool Clean(const TileShape& shape) {
   const int reach = shape.Reach();
   const int side = 2 * reach + 2;  // a pixel of room around the tile
   std::vector<bool> inked(static_cast<size_t>(side * side));
-  auto at = [&](int x, int y) { return inked[static_cast<size_t>((y + reach + 1) * side + x + reach + 1)]; };
+  // Pixel (x, y) counted from the anchor, as the cell renderer counts.
+  auto index = [&](int x, int y) { return static_cast<size_t>((y + reach + 1) * side + x + reach + 1); };
+  auto at = [&](int x, int y) { return inked[index(x, y)]; };
   for (int k = 1; k <= shape.HalfWidth(); ++k) {
     const ProfileColumn& column = shape.columns[static_cast<size_t>(k - 1)];
     for (int distance = column.inner; distance <= column.outer; ++distance) {
       for (const int x : {-k, k - 1}) {
         for (const int y : {-distance, distance - 1}) {
-          inked[static_cast<size_t>((y + reach + 1) * side + x + reach + 1)] = true;
+          inked[index(x, y)] = true;
         }
       }
     }
@@ -329,7 +331,8 @@ Canvas DrawPieces(const TileShape& shape, int size, const SquareOfCells& square)
 }
 
 // A picture as colours of the palette, a byte a pixel row by row from the top, with
-// ClearPixel where nothing is drawn.
+// ClearPixel where nothing is drawn (the window's icon reads them so: it is
+// window_icon::ClearPixel too).
 constexpr uint8_t ClearPixel = 0xFF;
 struct Picture {
   int size;

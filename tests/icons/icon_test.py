@@ -14,7 +14,7 @@ in a square of 3 x 3 cells inside a margin. What is checked, at every size:
   - the picture is crisp: each pixel fully opaque or fully transparent (a scaled or
     smoothed picture has pixels in between), and each opaque one a colour of the
     game's 16-colour palette;
-  - no opaque pixel within size // 16 of an edge, and the block reaches to within
+  - no opaque pixel within size // 16 of an edge, and the pieces reach to within
     size // 8 of every edge, the same distance from left and right, top and bottom
     (to a pixel), so that it neither touches the edges nor shrinks into the middle;
   - two pieces: two regions of one colour each, in two of the colours of the game's
@@ -163,7 +163,7 @@ def check_picture(directory, size):
     least, most = size // MARGIN_FRACTION, size // 8
     for side, margin in margins.items():
         check(margin >= least, "%s: opaque pixels %d from the %s edge, within the margin of %d" % (name, margin, side, least))
-        check(margin <= most, "%s: the block keeps %d from the %s edge, more than %d" % (name, margin, side, most))
+        check(margin <= most, "%s: the pieces keep %d from the %s edge, more than %d" % (name, margin, side, most))
     check(abs(margins["left"] - margins["right"]) <= 1 and abs(margins["top"] - margins["bottom"]) <= 1,
           "%s: off centre, margins %s" % (name, margins))
     check(len(tiles) >= OPAQUE_SHARE * size * size,

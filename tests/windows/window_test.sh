@@ -716,6 +716,7 @@ EOF
     build_probe
     setup_title="QUADRON $version Setup"
     "$wine" "$setup_exe" >"$work/setup.out" 2>&1 &
+    setup_pid=$!
     within 60 window_shows '*' "$setup_title" "Welcome to QUADRON $version Setup" "falling-block puzzle game" ||
       fail "no welcome page naming QUADRON $version: $(cat "$work/page")"
     press '*' "$setup_title" "Next >"
@@ -730,6 +731,11 @@ EOF
       fail "no finish page naming QUADRON $version: $(cat "$work/page")"
     press '*' "$setup_title" "Finish"
     within 30 window_gone '*' "$setup_title" || fail "the installer's window stays after Finish"
+    # (Until the installer has ended, its folder is the one it installed into, which the
+    # uninstaller could not remove.)
+    setup_ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
+    eventually setup_ended || fail "the installer did not end after Finish"
+    wait "$setup_pid" || fail "the installer ended with code $?"
     check_installation
     # A table in the folder of the results: the uninstaller keeps it, and its last page
     # says where it is.
