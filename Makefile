@@ -109,10 +109,12 @@ soak: build
 	QUADRON_SOAK_KEYS=1000000 $(BUILD)/tests/soak_tests
 
 # The program and its launcher go to PREFIX/games, the rest under PREFIX/share. The
-# install keeps a copy of its manifest in PREFIX/share/quadron (under DESTDIR), where
+# install keeps a copy of its manifest in PREFIX/lib/quadron (under DESTDIR), where
 # make clean leaves it, and make uninstall removes by it (packaging/uninstall.cmake).
+# Not under PREFIX/share: with PREFIX=~/.local, share/quadron is the player's own
+# directory of the result table, which the launcher makes for the player alone.
 install_destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
-install_manifest = $(abspath $(PREFIX))/share/quadron/install_manifest.txt
+install_manifest = $(abspath $(PREFIX))/lib/quadron/install_manifest.txt
 install: build
 	DESTDIR="$(install_destdir)" QUADRON_INSTALL_MANIFEST="$(install_manifest)" \
 	  cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --strip

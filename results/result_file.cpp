@@ -2,12 +2,12 @@
 #include "results/result_file.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "game/game_state.h"
 #include "platform/clock.h"
+#include "platform/program.h"
 
 RecordFile ResultFile;
 bool ResultTableUnsaved;
@@ -136,7 +136,7 @@ void ReadTableAsOnDisk() {
 }
 
 // Writes slots 1..9: into the file still open from ReadTableAsOnDisk, or afresh. A
-// failure is told once a run, on standard error, and the game goes on with the table
+// failure is told once a run (TellPlayer), and the game goes on with the table
 // in memory; the next game's write tries again.
 void WriteStoredResults() {
   if (ResultFile.IsOpen()) {
@@ -149,9 +149,8 @@ void WriteStoredResults() {
   ResultTableUnsaved = ResultFile.TakeErrorStatus() != 0;
   if (ResultTableUnsaved && !SaveFailureReported) {
     SaveFailureReported = true;
-    std::fprintf(stderr, "QUADRON: the result table %s could not be saved: %s\n", ResultFileName,
-                 ResultFile.FailureReason().c_str());
-    std::fflush(stderr);
+    TellPlayer(std::string("QUADRON: the result table ") + ResultFileName +
+               " could not be saved: " + ResultFile.FailureReason());
   }
 }
 

@@ -14,7 +14,7 @@ extern RecordFile ResultFile;
 // The last write of the table failed: the run's own table lives only in memory, and
 // the result screens show it rather than the file.
 extern bool ResultTableUnsaved;
-// A failed save has been told on standard error; one line a run is enough.
+// A failed save has been told (TellPlayer); one line a run is enough.
 extern bool SaveFailureReported;
 
 // Reads the next record into `record`; where the file holds fewer bytes, only the

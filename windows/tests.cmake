@@ -35,10 +35,12 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
 add_subdirectory(${QUADRON_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${project_options}")
 
-# The headless backend on the shared platform code with the Windows record file. No
-# PNGs: libpng is not there for MinGW, and only the tools the tests do not build save any.
+# The headless backend on the shared platform code with the Windows record file, its
+# notices on standard error. No PNGs: libpng is not there for MinGW, and only the tools
+# the tests do not build save any.
 add_library(platform_windows_headless STATIC
   platform/headless/headless_backend.cpp
+  platform/standard_error_notices.cpp
   $<TARGET_OBJECTS:platform_windows_core>)
 target_include_directories(platform_windows_headless PUBLIC ${CMAKE_SOURCE_DIR})
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # What make install puts in place, the launcher, and the Debian package.
 #   install_test.sh CASE
-# CASE: version | desktop-entry | metainfo | manual | install-uninstall |
+# CASE: version | desktop-entry | metainfo | manual | install-uninstall | home-install |
 #       clean-uninstall | launcher | launcher-refuses | shared-table | deb | deb-play
 # QUADRON_SOURCE_DIR names the source tree, QUADRON_BUILD_DIR the build installed from
 # (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher and
@@ -54,7 +54,7 @@ install_into() {
 }
 
 # Where make install keeps the copy of its manifest, under a prefix.
-manifest_copy=share/quadron/install_manifest.txt
+manifest_copy=lib/quadron/install_manifest.txt
 
 # The files and the directories under $1, each kind sorted, one a line.
 files_of() { (cd "$1" && find . -type f -o -type l | LC_ALL=C sort); }
@@ -264,7 +264,9 @@ case "$case_name" in
     for section in NAME KEYS RESULTS "A TABLE FOR ALL PLAYERS" FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO" AUTHORS BUGS; do
       grep -q "^\.SH \"\?$section\"\?$" "$page" || fail "no section $section"
     done
-    # What whatis shows is the NAME line as the page shows it, nothing of it lost.
+    # What whatis shows is the NAME line as the page shows it, nothing of it lost, and
+    # it says what the game is: a falling-block puzzle game, in a line that whatis
+    # shows whole on a terminal of 80 columns (after the name, padded to 20, and " - ").
     if command -v lexgrog >/dev/null 2>&1; then
       name_line=$(mandoc -T utf8 "$page" | col -bx | sed -n '/^NAME/,/^[A-Z]/p' | sed '1d;$d' | tr -s '[:space:]' ' ' |
         sed 's/^ //; s/ $//')
@@ -273,7 +275,18 @@ case "$case_name" in
         grep -qxF "$page: \"$name - $description\"" <(lexgrog "$page") ||
           fail "whatis shows $(lexgrog "$page" | grep -F "\"$name - "), not \"$name - $description\""
       done
-      [[ $description == *"640 x 480"* ]] || fail "the NAME line does not give the screen: $description"
+      [[ $description == "falling-block puzzle game"* ]] || fail "the NAME line does not say what the game is first: $description"
+      [ "${#description}" -le $((80 - 23)) ] || fail "whatis cuts the NAME line on 80 columns: $description"
+    fi
+    grep -qF '640 x 480, 16-colour screen' "$work/page.txt" || fail "the page does not say what screen the game is drawn as on"
+    # No name is split across two lines: nothing is hyphenated at a line's end, at any
+    # width the page may be read at (man's own formatter, groff, hyphenates; mandoc
+    # does not).
+    if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
+      for width in $(seq 40 10 160); do
+        hyphenated=$(MANWIDTH=$width man -l "$page" 2>/dev/null | grep -E '[[:alpha:]]‐$')
+        [ -z "$hyphenated" ] || fail "at $width columns, man hyphenates: $hyphenated"
+      done
     fi
     # The result files: the current directory's, the menu's (the launcher's default),
     # the shared one; and what the launcher reads.
@@ -360,6 +373,41 @@ case "$case_name" in
     grep -q 'is recorded; nothing was removed' "$work/make.log" || fail "a second make uninstall did not say why it failed"
     tree_of "$root" >"$work/after"
     diff "$work/before" "$work/after" >&2 || fail "a second make uninstall changed the tree"
+    ;;
+  home-install)
+    # A player's own install, make install PREFIX=$HOME/.local, for a new player: the
+    # install puts nothing in ~/.local/share/quadron, the directory of the player's
+    # table, so the launcher makes it for the player alone (0700); make uninstall
+    # removes the install and leaves that directory and the table in it as they are.
+    need make
+    home="$work/home"
+    mkdir -m 0700 "$home"
+    mk() { make -s -C "$src" BUILD="$bin" "$@" >"$work/make.log" 2>&1 || { cat "$work/make.log"; return 1; }; }
+    mk install PREFIX="$home/.local" || fail "make install PREFIX=~/.local failed"
+    table_dir="$home/.local/share/quadron"
+    [ -e "$table_dir" ] && fail "make install made $table_dir: $(ls -A "$table_dir")"
+    manifest="$home/.local/$manifest_copy"
+    [ -f "$manifest" ] || fail "no copy of the manifest in $manifest"
+    grep -q "^$table_dir" "$manifest" && fail "the manifest names the table's directory: $(grep "^$table_dir" "$manifest")"
+    # The launcher started as the menu starts it, here without a display: it makes the
+    # directory, and the game says it has no graphics.
+    (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u QUADRON_TABLE_DIR HOME="$home" \
+      "$home/.local/games/quadron-launcher") 2>"$work/stderr"
+    code=$?
+    [ "$code" -eq 1 ] && grep -q 'graphics not initialized' "$work/stderr" ||
+      fail "the launcher did not start the game: exit code $code"
+    [ -d "$table_dir" ] && [ "$(mode_of "$table_dir")" = 700 ] ||
+      fail "the table's directory is $(stat -c '%F %a' "$table_dir" 2>&1), not a directory of mode 0700"
+    echo table >"$table_dir/rcrdlsta"
+    mk uninstall PREFIX="$home/.local" || fail "make uninstall PREFIX=~/.local failed"
+    for f in "${installed_files[@]}" "$manifest_copy"; do
+      [ -e "$home/.local/$f" ] && fail "make uninstall left ~/.local/$f"
+    done
+    [ "$(mode_of "$table_dir")" = 700 ] && [ "$(cat "$table_dir/rcrdlsta")" = table ] ||
+      fail "make uninstall changed the table's directory or the table"
+    left=$(cd "$home" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "./.local ./.local/share ./.local/share/quadron ./.local/share/quadron/rcrdlsta " ] ||
+      fail "after make uninstall the home holds: $left"
     ;;
   clean-uninstall)
     # make install, make clean, make uninstall, in a copy of the tree with a build of its
@@ -646,6 +694,9 @@ STANDIN
     grep -qx "program='/usr/games/quadron'" "$work/deb/usr/games/quadron-launcher" ||
       fail "the package's launcher: $(grep '^program=' "$work/deb/usr/games/quadron-launcher")"
     dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+    # The synopsis says what the game is, first.
+    synopsis=$(dpkg-deb -f "$deb" Description | head -n 1)
+    [[ $synopsis == "falling-block puzzle game"* ]] || fail "the package's synopsis: $synopsis"
     # Notifications are wanted, not needed.
     [ "$(dpkg-deb -f "$deb" Recommends)" = libnotify-bin ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
     dpkg-deb -f "$deb" Depends | grep -q notify && fail "the package depends on notifications: $(dpkg-deb -f "$deb" Depends)"

@@ -4,11 +4,16 @@
 # prefix.
 #   window_test.sh CASE
 # CASE: title | results | keys | alt-keys | scaled-2 | scaled-3 | resize |
-#       full-screen-no-wm | full-screen-wm | close-HOW-PHASE | installer | installed-table |
-#       installed-folder-gone | table-folder-refused
+#       full-screen-no-wm | full-screen-wm | close-HOW-PHASE | installer | installer-pages |
+#       installed-table | installed-folder-gone | table-folder-refused | notice-no-stderr |
+#       package | versions
 #   HOW: window | alt-f4 | logoff (the window's close request, Alt+F4, or the session
 #        ending, by end_session.c beside this script: built with MinGW-w64's gcc)
 #   PHASE: title | name | game | results
+# The cases of the installer and the program started from its shortcut ask the desktop
+# within Wine through desktop_probe.c beside this script (built the same way): the
+# shortcut started as Explorer starts it, the pages' and message boxes' texts, their
+# buttons, the version resources.
 # QUADRON_WINDOWS_BUILD names the Windows build (quadron.exe and the installer),
 # QUADRON_SNAPSHOT the headless snapshot tool; QUADRON_WINE the Wine loader
 # (/usr/lib/wine/wine64 unless given). QUADRON_WINE_TEMPLATE, when given, is a folder
@@ -25,6 +30,10 @@ template=${QUADRON_WINE_TEMPLATE:-}
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$windows_build/quadron.exe
 setup_exe=$(ls "$windows_build"/quadron-*-setup.exe 2>/dev/null | head -n 1)
+# The release the build is of, as the installer's name gives it.
+version=${setup_exe##*/quadron-}
+version=${version%-setup.exe}
+licence=$here/../../LICENSE
 
 skip() { echo "SKIP ($case_name): $*"; exit 77; }
 [ -x "$wine" ] || skip "no Wine at $wine"
@@ -307,6 +316,49 @@ close_window() {
   /usr/bin/python3 "$here/../window/close_window.py" "$wid" || fail "could not ask the window to close"
 }
 
+# ---- The desktop, asked from within Wine ----
+
+# Runs its arguments every 0.2 s until they succeed, for up to $1 seconds: for what
+# takes a start of Wine each time, which eventually's count of tries would stretch.
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# desktop_probe.c, built into the case's folder once.
+build_probe() {
+  command -v x86_64-w64-mingw32-gcc >/dev/null || skip "no x86_64-w64-mingw32-gcc"
+  [ -x "$work/desktop_probe.exe" ] ||
+    x86_64-w64-mingw32-gcc -O2 -Wall -o "$work/desktop_probe.exe" "$here/desktop_probe.c" -lversion ||
+    fail "desktop_probe.c did not build"
+}
+# What the probe says, without the carriage returns of Windows' line ends; its exit code.
+probe() {
+  local said code
+  said=$("$wine" "$work/desktop_probe.exe" "$@" 2>/dev/null)
+  code=$?
+  printf '%s\n' "${said//$'\r'/}"
+  return $code
+}
+
+# Whether the top-level window of class $1 ("*": any) titled $2 shows each text given
+# after them within one of its lines; what it shows is left in $work/page.
+window_shows() {
+  local class=$1 title=$2 text
+  shift 2
+  probe texts "$class" "$title" >"$work/page" || return 1
+  for text; do grep -qF -- "$text" "$work/page" || return 1; done
+}
+window_gone() { ! probe texts "$1" "$2" >/dev/null; }
+# Clicks the button $3 of that window.
+press() {
+  probe press "$1" "$2" "$3" >/dev/null || fail "no button '$3' to press in '$2': $(cat "$work/page" 2>/dev/null)"
+}
+
 # ---- The installer ----
 
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QUADRON'
@@ -316,25 +368,34 @@ registry_value() {
 }
 has_uninstall_key() { "$wine" reg query "$uninstall_key" >/dev/null 2>&1; }
 
-# Installs silently and sets the folders: installed (the program's), appdata
-# (%APPDATA%\QUADRON) and shortcut (the Start menu's .lnk), as paths here, and
-# shortcut_windows as Windows names it.
+# Installs silently, and checks the installation.
 install_quietly() {
   [ -n "$setup_exe" ] || fail "no installer in $windows_build"
   "$wine" "$setup_exe" /S >"$work/setup.out" 2>&1 || fail "the installer ended with code $?"
+  check_installation
+}
+
+# Checks what the installer put in place, and sets the folders: installed (the
+# program's), appdata (%APPDATA%\QUADRON) and shortcut (the Start menu's .lnk), as
+# paths here, and installed_windows, appdata_windows and shortcut_windows as Windows
+# names them.
+check_installation() {
   local windows_appdata windows_localappdata
   windows_appdata=$(windows_variable APPDATA)
   windows_localappdata=$(windows_variable LOCALAPPDATA)
   [ -n "$windows_appdata" ] && [ -n "$windows_localappdata" ] || fail "no %APPDATA% or %LOCALAPPDATA% in the prefix"
   installed_windows="$windows_localappdata\\Programs\\QUADRON"
   installed=$(unix_path "$installed_windows")
-  appdata=$(unix_path "$windows_appdata\\QUADRON")
+  appdata_windows="$windows_appdata\\QUADRON"
+  appdata=$(unix_path "$appdata_windows")
   shortcut_windows="$windows_appdata\\Microsoft\\Windows\\Start Menu\\Programs\\QUADRON.lnk"
   shortcut=$(unix_path "$shortcut_windows")
-  for file in quadron.exe README.txt uninstall.exe; do
+  for file in quadron.exe README.txt LICENSE.txt uninstall.exe; do
     [ -f "$installed/$file" ] || fail "the installer put no $file in $installed: $(cat "$work/setup.out")"
   done
-  cmp -s "$installed/quadron.exe" "$exe" || fail "the installed program is not the one built"
+  for file in quadron.exe README.txt LICENSE.txt; do
+    cmp -s "$installed/$file" "$windows_build/$file" || fail "the installed $file is not the one built"
+  done
   [ -f "$shortcut" ] || fail "no Start menu shortcut $shortcut"
   [ -d "$appdata" ] || fail "no folder $appdata for the results"
   local name want
@@ -350,12 +411,13 @@ DisplayIcon $installed_windows\\quadron.exe
 EOF
 }
 
-# Starts the installed program as the Start menu shortcut starts it, and finds its
-# window and its process, whose folder is checked to be %APPDATA%\QUADRON.
+# Starts the installed program as the Start menu shortcut starts it (through the shell,
+# with no standard handles: no standard error), and finds its window and its process,
+# whose folder is checked to be %APPDATA%\QUADRON.
 start_from_shortcut() {
   title_picture
-  "$wine" start "$shortcut_windows" >"$work/start.out" 2>"$work/stderr" ||
-    fail "the shortcut did not start: $? $(tr -d '\r' <"$work/start.out")"
+  build_probe
+  probe start "$shortcut_windows" >"$work/start.out" || fail "the shortcut did not start: $(cat "$work/start.out")"
   gpid=""
   for _ in $(seq 400); do
     wid=$(xdotool search --name '^QUADRON$' 2>/dev/null | head -n 1)
@@ -639,6 +701,144 @@ EOF
     [ -z "$left" ] || fail "the uninstaller left $(echo "$left" | tr '\n' ' ')"
     gone=$(LC_ALL=C comm -23 "$work/before" "$work/after")
     [ -z "$gone" ] || fail "the installation removed $(echo "$gone" | tr '\n' ' ')"
+    # Installed again and removed while the folder of the results holds nothing (no
+    # table): that folder, which the installer made, goes too.
+    rm -f "$appdata/kept"
+    install_quietly
+    uninstall_quietly
+    eventually test ! -e "$appdata" || fail "the uninstaller left the empty folder $appdata"
+    ;;
+  installer-pages)
+    # The installer as a player sees it: a welcome, the licence, the folder, the install
+    # and a finish, each naming the version; then the uninstaller, which keeps the
+    # player's table and says on its last page where it is.
+    start_x
+    build_probe
+    setup_title="QUADRON $version Setup"
+    "$wine" "$setup_exe" >"$work/setup.out" 2>&1 &
+    setup_pid=$!
+    within 60 window_shows '*' "$setup_title" "Welcome to QUADRON $version Setup" "falling-block puzzle game" ||
+      fail "no welcome page naming QUADRON $version: $(cat "$work/page")"
+    press '*' "$setup_title" "Next >"
+    # The licence page holds the whole licence, line for line.
+    mapfile -t licence_lines < <(grep . "$licence")
+    within 30 window_shows '*' "$setup_title" "License Agreement" "${licence_lines[@]}" ||
+      fail "no licence page with the whole of LICENSE: $(cat "$work/page")"
+    press '*' "$setup_title" "I Agree"
+    within 30 window_shows '*' "$setup_title" "Choose Install Location" || fail "no page for the folder: $(cat "$work/page")"
+    press '*' "$setup_title" "Install"
+    within 60 window_shows '*' "$setup_title" "Completing QUADRON $version Setup" "QUADRON $version has been installed" ||
+      fail "no finish page naming QUADRON $version: $(cat "$work/page")"
+    press '*' "$setup_title" "Finish"
+    within 30 window_gone '*' "$setup_title" || fail "the installer's window stays after Finish"
+    # (Until the installer has ended, its folder is the one it installed into, which the
+    # uninstaller could not remove.)
+    setup_ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
+    eventually setup_ended || fail "the installer did not end after Finish"
+    wait "$setup_pid" || fail "the installer ended with code $?"
+    check_installation
+    # A table in the folder of the results: the uninstaller keeps it, and its last page
+    # says where it is.
+    printf 'a table\n' >"$appdata/rcrdlsta"
+    uninstall_title="QUADRON $version Uninstall"
+    "$wine" "$installed_windows\\uninstall.exe" >"$work/uninstall.out" 2>&1 || fail "the uninstaller ended with code $?"
+    within 60 window_shows '*' "$uninstall_title" "Uninstall QUADRON $version" || fail "no uninstaller's page: $(cat "$work/page")"
+    press '*' "$uninstall_title" "Uninstall"
+    within 60 window_shows '*' "$uninstall_title" "Completing QUADRON $version Uninstall" "$appdata_windows\\rcrdlsta" ||
+      fail "the uninstaller's last page does not say where the table is: $(cat "$work/page")"
+    press '*' "$uninstall_title" "Finish"
+    within 30 window_gone '*' "$uninstall_title" || fail "the uninstaller's window stays after Finish"
+    [ "$(cat "$appdata/rcrdlsta")" = "a table" ] || fail "the uninstaller did not keep the table"
+    [ "$(ls -A "$appdata")" = rcrdlsta ] || fail "beside the table: $(ls -A "$appdata")"
+    eventually test ! -e "$installed" || fail "the uninstaller left $(ls -A "$installed")"
+    ;;
+  notice-no-stderr)
+    # Started as the Start menu's shortcut starts it, without standard error, with a
+    # table that has the read-only attribute: the failed save is told in a message box
+    # with its reason, found here by its window and closed; the game goes on with its
+    # result in memory, shown on the table, and the table on disk stays as it was.
+    start_x
+    install_quietly
+    mkdir "$work/table-run"
+    (cd "$work/table-run" && "$snapshot" "$work/table.png" 1 0:key:13 >/dev/null) && [ -s "$work/table-run/rcrdlsta" ] ||
+      fail "the headless run made no table"
+    cp "$work/table-run/rcrdlsta" "$appdata/rcrdlsta"
+    "$wine" attrib +r "$appdata_windows\\rcrdlsta" >/dev/null 2>&1
+    [ "$(stat -c %a "$appdata/rcrdlsta")" = 444 ] || fail "the table did not get the read-only attribute"
+    cp "$appdata/rcrdlsta" "$work/table.before"
+    start_from_shortcut
+    start_first_game
+    hard_drop
+    keys Escape
+    within 30 window_shows '#32770' QUADRON "QUADRON: the result table rcrdlsta could not be saved: " ||
+      fail "no message box told of the failed save"
+    reason=$(sed -n 's/^QUADRON: the result table rcrdlsta could not be saved: //p' "$work/page")
+    [ -n "$reason" ] || fail "the message box gives no reason: $(cat "$work/page")"
+    echo "the message box: $(grep -F 'could not be saved' "$work/page")"
+    press '#32770' QUADRON OK
+    within 30 window_gone '#32770' QUADRON || fail "the message box stays after OK"
+    eventually first_row_highlighted || fail "ann's result is not on the table after the failed save"
+    keys Escape
+    eventually shortcut_program_ended || fail "Esc did not end the program"
+    cmp -s "$appdata/rcrdlsta" "$work/table.before" || fail "the read-only table was changed"
+    [ "$(stat -c %a "$appdata/rcrdlsta")" = 444 ] || fail "the table lost its read-only attribute"
+    ;;
+  package)
+    # What a player downloads: the zip holds the program, README.txt and LICENSE.txt;
+    # the program is stripped of its debugging information and its symbols, which the
+    # build's debug copy keeps, with the same code; README.txt and LICENSE.txt have
+    # Windows' line ends, LICENSE.txt is the licence, and README.txt says how to
+    # uninstall and where each edition keeps its table.
+    objdump=x86_64-w64-mingw32-objdump objcopy=x86_64-w64-mingw32-objcopy
+    command -v "$objdump" >/dev/null && command -v "$objcopy" >/dev/null || skip "no $objdump or $objcopy"
+    zip=$(ls "$windows_build"/quadron-*-windows-x64.zip 2>/dev/null | head -n 1)
+    [ -f "$zip" ] || fail "no zip in $windows_build"
+    /usr/bin/python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); z.extractall(sys.argv[2]); print(" ".join(sorted(z.namelist())))' \
+      "$zip" "$work/zip" >"$work/listed" || fail "the zip cannot be read"
+    [ "$(cat "$work/listed")" = "LICENSE.txt README.txt quadron.exe" ] || fail "the zip holds $(cat "$work/listed")"
+    for file in quadron.exe README.txt LICENSE.txt; do
+      cmp -s "$work/zip/$file" "$windows_build/$file" || fail "the zip's $file is not the one built"
+    done
+    debug=$windows_build/debug/quadron.exe
+    "$objdump" -h "$exe" | grep -E ' \.debug_' && fail "quadron.exe has debugging sections"
+    "$objdump" -t "$exe" | grep -qx 'no symbols' || fail "quadron.exe has symbols"
+    "$objdump" -h "$debug" | grep -q ' \.debug_info ' || fail "the debug copy has no debugging information"
+    "$objdump" -t "$debug" | grep -q 'DrawCell' || fail "the debug copy has no symbols"
+    "$objcopy" -O binary --only-section=.text "$exe" "$work/text" &&
+      "$objcopy" -O binary --only-section=.text "$debug" "$work/debug-text" &&
+      cmp -s "$work/text" "$work/debug-text" || fail "the debug copy's code is not quadron.exe's"
+    echo "quadron.exe: $(stat -c %s "$exe") bytes; debug/quadron.exe: $(stat -c %s "$debug") bytes"
+    for file in README.txt LICENSE.txt; do
+      /usr/bin/python3 -c 'import sys; t = open(sys.argv[1], "rb").read(); sys.exit(not (t.endswith(b"\r\n") and t.count(b"\n") == t.count(b"\r\n")))' \
+        "$work/zip/$file" || fail "$file has line ends other than CRLF"
+    done
+    tr -d '\r' <"$work/zip/LICENSE.txt" | cmp -s - "$licence" || fail "LICENSE.txt is not the licence"
+    readme=$(tr -d '\r' <"$work/zip/README.txt" | tr -s ' \n' '  ')
+    for text in 'LICENSE.txt' 'To uninstall it' 'uninstall.exe' '%APPDATA%\QUADRON\rcrdlsta' \
+        'best results in the file rcrdlsta of the folder it is started in'; do
+      [[ $readme == *"$text"* ]] || fail "README.txt does not say: $text"
+    done
+    ;;
+  versions)
+    # The version resources of the program and of the installer: the release, the
+    # product, and the copyright line of the licence with the licence's name.
+    build_probe
+    copyright=$(grep -m 1 '^Copyright ' "$licence")
+    for file in "$exe" "$setup_exe"; do
+      probe version "$file" >"$work/version" || fail "no version resource in $file"
+      while IFS='=' read -r name want; do
+        grep -qxF "$name=$want" "$work/version" || fail "${file##*/}: $name is not '$want': $(grep "^$name=" "$work/version")"
+      done <<EOF
+Fixed=$version.0
+FileVersion=$version
+ProductVersion=$version
+ProductName=QUADRON
+CompanyName=the QUADRON developers
+LegalCopyright=$copyright, under the MIT licence
+EOF
+    done
+    probe version "$setup_exe" | grep -qxF "FileDescription=QUADRON $version Setup" || fail "the installer's description"
+    probe version "$setup_exe" | grep -qxF "OriginalFilename=${setup_exe##*/}" || fail "the installer's file name"
     ;;
   installed-table | installed-folder-gone)
     # The program started from the shortcut keeps its table in %APPDATA%\QUADRON, and
