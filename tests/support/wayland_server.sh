@@ -130,7 +130,7 @@ print(" ".join(str(value[k]) for k in ("x", "y", "width", "height")) if sys.argv
 await_window() {
   for _ in $(seq 400); do
     [ -n "$(window_json)" ] && return 0
-    kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "the program ended with code $? before its window appeared"; }
+    kill -0 "$gpid" 2>/dev/null || { wait "${programjob:-$gpid}"; fail "the program ended with code $? before its window appeared"; }
     sleep 0.05
   done
   fail "no window appeared on $WAYLAND_DISPLAY"

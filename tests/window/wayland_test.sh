@@ -239,14 +239,22 @@ case "$case_name" in
     ;;
   scaled-2)
     # An output of scale 2: the window is 640 x 480 in the compositor's units and has
-    # twice as many pixels each way, each game pixel a square of 2 x 2, never blurred.
+    # twice as many pixels each way, each game pixel a square of 2 x 2. Its buffers are
+    # of the output's density (buffer scale 2), so the compositor enlarges nothing:
+    # another compositor would blur what it enlarged (sway's software renderer here
+    # would not, so the pixels alone cannot tell).
     start_sway 1920x1200 2
     start_keyboard
-    start_window
+    start_window WAYLAND_DEBUG=client
     convert "$work/title.png" -scale 200% "$work/title-2.png"
     shows_title_2() { shot && same_picture "$work/shot.png" "$work/title-2.png"; }
     eventually shows_title_2 || fail "the window is not the title at twice its size, pixel for pixel"
     [ "$(window_field rect)" = "160 60 640 480" ] || fail "the window is $(window_field rect), not 640 x 480 at the output's middle"
+    scales=$(grep -a -o 'set_buffer_scale([0-9]*)' "$work/stderr" | sort -u)
+    [ "$scales" = "set_buffer_scale(2)" ] || fail "the window's buffer scale is not 2: ${scales:-never set}"
+    sizes=$(grep -a -o 'wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, 0, [0-9]*, [0-9]*' "$work/stderr" |
+      sed 's/.*, 0, //' | sort -u)
+    [ "$sizes" = "1280, 960" ] || fail "the window's buffers are ${sizes:-none}, not 1280 x 960"
     keys key Escape
     expect_program_exit 10 0
     ;;
