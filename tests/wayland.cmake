@@ -9,7 +9,8 @@ endif()
 
 include(tools/wayland_keyboard.cmake)
 
-set(wayland_cases title game alt-keys full-screen resized scaled-2 changed-rows compositor-lost no-display
+set(wayland_cases title game alt-keys full-screen resized scaled-2 changed-rows compositor-lost
+  compositor-lost-closing no-display
   displays-gone driver-wayland close-term-game close-int-game close-hup-game)
 foreach(phase title name game results)
   list(APPEND wayland_cases close-window-${phase})

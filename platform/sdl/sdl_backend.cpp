@@ -210,7 +210,7 @@ bool OpenWindowOnADisplay(std::string& reason, int& scale) {
   std::string said;
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && *chosen != '\0') {
     if (OpenWindow(said, scale)) return true;
-    reason = std::string("no window with the video driver SDL_VIDEODRIVER=") + chosen + " chose: " + said;
+    reason = std::string("no window could be opened with SDL_VIDEODRIVER=") + chosen + ": " + said;
     return false;
   }
   struct Display {
@@ -315,11 +315,13 @@ void Present() {
 // A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {
   measurement::Ending();
+  // Asked before SDL lets go of the compositor's connection, which the answer is in.
+  const bool lostCompositor = wayland_connection::LostByNow();
   x_connection::Guarded([] {
     game_controller::Stop();
     SDL_Quit();
   });
-  std::exit(DisplayLost() ? 1 : exitCode);
+  std::exit(lostCompositor || x_connection::Lost() ? 1 : exitCode);
 }
 
 }  // namespace platform::backend

@@ -41,15 +41,15 @@ struct Buffers {
   int taken = -1;
 };
 
-Buffers Window;
+Buffers Current;
 
 void LetGo(void* data, wl_buffer* /*buffer*/) { static_cast<Buffer*>(data)->held = false; }
 
 constexpr wl_buffer_listener BufferListener{LetGo};
 
 void Announced(void* /*data*/, wl_registry* registry, uint32_t name, const char* interface, uint32_t /*version*/) {
-  if (std::strcmp(interface, wl_shm_interface.name) == 0 && Window.shm == nullptr) {
-    Window.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  if (std::strcmp(interface, wl_shm_interface.name) == 0 && Current.shm == nullptr) {
+    Current.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   }
 }
 
@@ -66,16 +66,16 @@ void Drop(Buffer& buffer) {
 }
 
 void DropAll() {
-  for (Buffer& buffer : Window.buffers) Drop(buffer);
-  Window.shown = -1;
-  Window.taken = -1;
+  for (Buffer& buffer : Current.buffers) Drop(buffer);
+  Current.shown = -1;
+  Current.taken = -1;
 }
 
 // A buffer of the window's size in memory shared with the compositor (every compositor
 // takes XRGB8888), missing every row.
 bool Make(Buffer& buffer) {
-  const int stride = Window.width * BytesPerPixel;
-  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(Window.height);
+  const int stride = Current.width * BytesPerPixel;
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(Current.height);
   const int file = memfd_create("quadron-window", MFD_CLOEXEC);
   if (file < 0) return false;
   void* pixels = ftruncate(file, static_cast<off_t>(bytes)) == 0
@@ -85,16 +85,16 @@ bool Make(Buffer& buffer) {
     close(file);
     return false;
   }
-  wl_shm_pool* pool = wl_shm_create_pool(Window.shm, file, static_cast<int32_t>(bytes));
+  wl_shm_pool* pool = wl_shm_create_pool(Current.shm, file, static_cast<int32_t>(bytes));
   close(file);  // the pool keeps it
-  buffer.buffer = wl_shm_pool_create_buffer(pool, 0, Window.width, Window.height, stride, WL_SHM_FORMAT_XRGB8888);
+  buffer.buffer = wl_shm_pool_create_buffer(pool, 0, Current.width, Current.height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   wl_buffer_add_listener(buffer.buffer, &BufferListener, &buffer);
   buffer.pixels = static_cast<uint8_t*>(pixels);
   buffer.bytes = bytes;
-  buffer.surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, Window.width, Window.height, 32, stride,
+  buffer.surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, Current.width, Current.height, 32, stride,
                                                       SDL_PIXELFORMAT_XRGB8888);
-  buffer.missing.assign(static_cast<size_t>(Window.height), true);
+  buffer.missing.assign(static_cast<size_t>(Current.height), true);
   if (buffer.surface == nullptr) {
     Drop(buffer);
     return false;
@@ -105,21 +105,21 @@ bool Make(Buffer& buffer) {
 // A buffer the compositor does not hold: the one last shown where it was let go, or
 // another, made where there are fewer than the most.
 int FreeBuffer() {
-  if (Window.shown >= 0 && !Window.buffers[Window.shown].held) return Window.shown;
+  if (Current.shown >= 0 && !Current.buffers[Current.shown].held) return Current.shown;
   for (int i = 0; i < MostBuffers; ++i) {
-    const Buffer& buffer = Window.buffers[i];
+    const Buffer& buffer = Current.buffers[i];
     if (buffer.buffer != nullptr && !buffer.held) return i;
   }
   for (int i = 0; i < MostBuffers; ++i) {
-    if (Window.buffers[i].buffer == nullptr) return Make(Window.buffers[i]) ? i : -1;
+    if (Current.buffers[i].buffer == nullptr) return Make(Current.buffers[i]) ? i : -1;
   }
   return -1;
 }
 
 // Copies the rows the buffer misses from the buffer last shown.
 void BringUp(Buffer& buffer) {
-  const Buffer& shown = Window.buffers[Window.shown];
-  const size_t stride = static_cast<size_t>(Window.width) * BytesPerPixel;
+  const Buffer& shown = Current.buffers[Current.shown];
+  const size_t stride = static_cast<size_t>(Current.width) * BytesPerPixel;
   const size_t rows = buffer.missing.size();
   for (size_t top = 0; top < rows;) {
     if (!buffer.missing[top]) {
@@ -135,11 +135,11 @@ void BringUp(Buffer& buffer) {
 }
 
 void Damage(const SDL_Rect& rect) {
-  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Window.surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-    wl_surface_damage_buffer(Window.surface, rect.x, rect.y, rect.w, rect.h);
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Current.surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    wl_surface_damage_buffer(Current.surface, rect.x, rect.y, rect.w, rect.h);
   } else {
     // Older surfaces take damage in the compositor's units, which may be larger.
-    wl_surface_damage(Window.surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_damage(Current.surface, 0, 0, INT32_MAX, INT32_MAX);
   }
 }
 
@@ -149,65 +149,65 @@ bool Open(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
-  Window.display = info.info.wl.display;
-  Window.surface = info.info.wl.surface;
-  Window.queue = wl_display_create_queue(Window.display);
+  Current.display = info.info.wl.display;
+  Current.surface = info.info.wl.surface;
+  Current.queue = wl_display_create_queue(Current.display);
   // The registry, and so the shared memory bound from it and all made from that, on
   // the queue of the buffers.
-  auto* display = static_cast<wl_display*>(wl_proxy_create_wrapper(Window.display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display), Window.queue);
+  auto* display = static_cast<wl_display*>(wl_proxy_create_wrapper(Current.display));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display), Current.queue);
   wl_registry* registry = wl_display_get_registry(display);
   wl_proxy_wrapper_destroy(display);
   wl_registry_add_listener(registry, &RegistryListener, nullptr);
-  wl_display_roundtrip_queue(Window.display, Window.queue);
+  wl_display_roundtrip_queue(Current.display, Current.queue);
   wl_registry_destroy(registry);
-  return Window.shm != nullptr;
+  return Current.shm != nullptr;
 }
 
 SDL_Surface* Take(SDL_Window* window, bool& fresh) {
-  if (Window.shm == nullptr) return nullptr;
-  wl_display_dispatch_queue_pending(Window.display, Window.queue);
+  if (Current.shm == nullptr) return nullptr;
+  wl_display_dispatch_queue_pending(Current.display, Current.queue);
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(window, &width, &height);
-  if (width != Window.width || height != Window.height) {
+  if (width != Current.width || height != Current.height) {
     DropAll();
-    Window.width = width;
-    Window.height = height;
+    Current.width = width;
+    Current.height = height;
   }
   int taken = FreeBuffer();
   if (taken < 0) {
     // The compositor holds them all: it lets go of those it has done with by now.
-    wl_display_roundtrip_queue(Window.display, Window.queue);
+    wl_display_roundtrip_queue(Current.display, Current.queue);
     taken = FreeBuffer();
     if (taken < 0) return nullptr;
   }
-  Buffer& buffer = Window.buffers[taken];
-  fresh = Window.shown < 0;
-  if (!fresh && taken != Window.shown) BringUp(buffer);
-  Window.taken = taken;
+  Buffer& buffer = Current.buffers[taken];
+  fresh = Current.shown < 0;
+  if (!fresh && taken != Current.shown) BringUp(buffer);
+  Current.taken = taken;
   return buffer.surface;
 }
 
 void Hand(std::span<const SDL_Rect> changed) {
-  if (Window.taken < 0) return;
-  Buffer& buffer = Window.buffers[Window.taken];
-  wl_surface_attach(Window.surface, buffer.buffer, 0, 0);
-  const SDL_Rect whole{0, 0, Window.width, Window.height};
+  if (Current.taken < 0) return;
+  Buffer& buffer = Current.buffers[Current.taken];
+  wl_surface_attach(Current.surface, buffer.buffer, 0, 0);
+  const SDL_Rect whole{0, 0, Current.width, Current.height};
   const std::span<const SDL_Rect> damaged = changed.empty() ? std::span(&whole, 1) : changed;
   for (const SDL_Rect& rect : damaged) {
     Damage(rect);
-    for (Buffer& other : Window.buffers) {
+    for (Buffer& other : Current.buffers) {
       if (&other == &buffer || other.buffer == nullptr) continue;
       for (int row = rect.y; row < rect.y + rect.h; ++row) other.missing[static_cast<size_t>(row)] = true;
     }
   }
-  wl_surface_commit(Window.surface);
-  wl_display_flush(Window.display);
+  wl_surface_commit(Current.surface);
+  wl_display_flush(Current.display);
   buffer.held = true;
   buffer.missing.assign(buffer.missing.size(), false);
-  Window.shown = Window.taken;
-  Window.taken = -1;
+  Current.shown = Current.taken;
+  Current.taken = -1;
 }
 
 void Resized() { DropAll(); }

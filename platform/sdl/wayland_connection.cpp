@@ -40,4 +40,9 @@ bool Lost() {
   return true;
 }
 
+bool LostByNow() {
+  if (Watched != nullptr && !LostDisplay) wl_display_roundtrip(Watched);
+  return Lost();
+}
+
 }  // namespace wayland_connection

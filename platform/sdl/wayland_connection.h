@@ -15,11 +15,17 @@ namespace wayland_connection {
 #ifdef QUADRON_WAYLAND
 // Watches the connection of this window; false where it is no Wayland window.
 bool Watch(SDL_Window* window);
-// The compositor went away; told on standard error the first time it is seen.
+// The compositor went away, as far as the connection has found so far; told on
+// standard error the first time it is seen. Asked only while SDL's video runs
+// (SDL_Quit lets the connection go).
 bool Lost();
+// The same, after asking the compositor once more for an answer, so that a connection
+// that broke while nothing was sent or read on it is found too.
+bool LostByNow();
 #else
 inline bool Watch(SDL_Window* /*window*/) { return false; }
 inline bool Lost() { return false; }
+inline bool LostByNow() { return false; }
 #endif
 
 }  // namespace wayland_connection

@@ -6,8 +6,8 @@
 # with swaymsg.
 #   wayland_test.sh CASE
 # CASE: title | game | alt-keys | full-screen | resized | scaled-2 | changed-rows |
-#       close-window-PHASE | close-SIGNAL-game | compositor-lost | no-display |
-#       displays-gone | driver-wayland
+#       close-window-PHASE | close-SIGNAL-game | compositor-lost |
+#       compositor-lost-closing | no-display | displays-gone | driver-wayland
 #   PHASE: title | name | game | results (the compositor's close request)
 #   SIGNAL: term | int | hup
 # QUADRON_BIN names the program, QUADRON_SNAPSHOT the headless snapshot tool,
@@ -34,13 +34,18 @@ source "$here/../support/x_server.sh" || exit 1
 source "$here/../support/wayland_server.sh" || exit 1
 unset DISPLAY WAYLAND_DISPLAY  # only the displays a case starts
 
+# QUADRON_TEST_KEEP=DIR: where a failing case leaves its pictures and logs.
 cleanup() {
+  local status=$?
   [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
   [ -n "${programjob:-}" ] && wait "$programjob" 2>/dev/null
   [ -n "${KEYBOARD_PID:-}" ] && kill "$KEYBOARD_PID" 2>/dev/null
   stop_sway
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  [ -n "${QUADRON_TEST_KEEP:-}" ] && cp -r "$work" "$QUADRON_TEST_KEEP"; rm -rf "$work"
+  if [ -n "${QUADRON_TEST_KEEP:-}" ] && [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    mkdir -p "$QUADRON_TEST_KEEP" && cp -r "$work" "$QUADRON_TEST_KEEP/wayland.$case_name"
+  fi
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -316,9 +321,11 @@ case "$case_name" in
     fi
     [ -s "$work/stderr" ] && fail "the program wrote on standard error"
     ;;
-  compositor-lost)
+  compositor-lost | compositor-lost-closing)
     # The compositor goes away during a game: the game is recorded, the loss told in
-    # one line, and the program ends with 1.
+    # one line, and the program ends with 1. Also when the program is told to close
+    # just after, before it may have seen the loss, and destroys its window on the
+    # broken connection.
     start_sway
     start_keyboard
     start_game
@@ -326,6 +333,7 @@ case "$case_name" in
     hard_drop
     display=$WAYLAND_DISPLAY
     stop_sway KILL
+    [ "$case_name" = compositor-lost-closing ] && kill -TERM "$gpid"
     expect_program_exit 10 1
     [ "$(file_bytes 0 4)" = 03616e6e ] || fail "the game was not recorded: $(file_bytes 0 21)"
     lines=$(wc -l <"$work/stderr")
