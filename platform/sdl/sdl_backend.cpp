@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -205,10 +206,11 @@ bool OpenWindow(std::string& said, int& scale) {
 // of the displays named in the environment are tried, X first as SDL does: the others
 // would draw into memory that nobody sees, or complain about a display that is not
 // there. Where none gives a window, `reason` says which displays were tried and what
-// went wrong on each.
+// went wrong on each. The X error handler goes in only where X may be tried.
 bool OpenWindowOnADisplay(std::string& reason, int& scale) {
   std::string said;
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && *chosen != '\0') {
+    if (std::strstr(chosen, "x11") != nullptr) x_connection::PassOverEventsToVanishedWindows();
     if (OpenWindow(said, scale)) return true;
     reason = std::string("no window could be opened with SDL_VIDEODRIVER=") + chosen + ": " + said;
     return false;
@@ -223,6 +225,7 @@ bool OpenWindowOnADisplay(std::string& reason, int& scale) {
                                 Display{"WAYLAND_DISPLAY", "wayland", "the Wayland display"}}) {
     const char* name = std::getenv(display.variable);
     if (name == nullptr || *name == '\0') continue;
+    if (std::strcmp(display.driver, "x11") == 0) x_connection::PassOverEventsToVanishedWindows();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
     if (OpenWindow(said, scale)) return true;
     tried += std::string(tried.empty() ? "" : "; ") + "on " + display.kind + " " + name + ": " + said;
@@ -244,7 +247,6 @@ bool OpenScreen(std::string& reason) {
   // Where the player named none, SDL takes these as the window's class and app id.
   setenv("SDL_VIDEO_X11_WMCLASS", ApplicationId, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", ApplicationId, 0);
-  x_connection::PassOverEventsToVanishedWindows();
   int scale = 1;
   if (!OpenWindowOnADisplay(reason, scale)) return false;
   CloseOnHangUp();
