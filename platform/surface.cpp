@@ -2,13 +2,13 @@
 // The drawing surface: palette indices, lines, clearing, and the screen's start-up.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/internal.h"
+#include "platform/notice.h"
 #include "platform/surface.h"
 
 namespace platform {
@@ -96,8 +96,7 @@ void SlantedLine(int x1, int y1, int x2, int y2, uint8_t colour) {
 
 void RequireScreen() {
   if (ScreenOpen) return;
-  std::fprintf(stderr, "QUADRON: graphics not initialized: %s\n", ScreenFailure.c_str());
-  std::fflush(stderr);
+  WriteNotice("QUADRON: graphics not initialized: " + ScreenFailure + "\n");
   backend::Exit(1);
 }
 

@@ -12,10 +12,10 @@ endif()
 # Static, so that no DLL of the compiler's need go beside the program.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# The shared platform code, with the record files kept on Windows' own calls, and the
-# notices of a backend that keeps no copies of them.
+# The shared platform code, with the record files kept on Windows' own calls, the
+# notices of a backend that keeps no copies of them, and the player's notices.
 set(WINDOWS_CORE_SOURCES ${PLATFORM_CORE_SOURCES} platform/windows/record_file_system.cpp
-  platform/local_record_files.cpp)
+  platform/local_record_files.cpp platform/windows/notice.cpp)
 add_library(platform_windows_core OBJECT ${WINDOWS_CORE_SOURCES} ${QUADRON_FONT_DATA})
 target_include_directories(platform_windows_core PUBLIC ${CMAKE_SOURCE_DIR})
 
