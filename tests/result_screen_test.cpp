@@ -658,8 +658,8 @@ TEST_F(ResultFileFaults, AReadOnlyDirectoryDestroysNothing) {
 // on disk, whose results are all kept.
 TEST_F(ResultFileFaults, AFileThatCannotBeOpenedForAMomentIsNoNewTable) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the limit on a process's descriptors is POSIX's; wine.quadron_tests' other programs' handles "
-                  "stand in";
+  GTEST_SKIP() << "the limit on a process's descriptors is POSIX's; "
+                  "WindowsRecordFile.ATableHeldByAnotherProgramIsNoNewTable stands in";
 #else
   const auto others = Table({{"bo", 90}, {"cy", 80}, {"di", 70}, {"ed", 60}, {"fa", 50}, {"gu", 40}, {"ha", 30},
                              {"io", 20}, {"jo", 10}});
