@@ -657,9 +657,12 @@ TEST_F(ResultFileFaults, AReadOnlyDirectoryDestroysNothing) {
 // shows the table in memory, and says why; the game's save then ranks against the table
 // on disk, whose results are all kept.
 TEST_F(ResultFileFaults, AFileThatCannotBeOpenedForAMomentIsNoNewTable) {
-#ifdef _WIN32
+#if defined(_WIN32)
   GTEST_SKIP() << "the limit on a process's descriptors is POSIX's; "
                   "WindowsRecordFile.ATableHeldByAnotherProgramIsNoNewTable stands in";
+#elif defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers look at memory through pipes of their own, which need descriptors; "
+                  "faults.open_failure.first-screen stands in";
 #else
   const auto others = Table({{"bo", 90}, {"cy", 80}, {"di", 70}, {"ed", 60}, {"fa", 50}, {"gu", 40}, {"ha", 30},
                              {"io", 20}, {"jo", 10}});

@@ -35,8 +35,10 @@ has_result rcrdlsta bo || fail "no table to start from"
 # Two games of ann's, each recorded when it ends, under strace with its injection $1
 # (and its trace in $work/trace), in the background.
 # What strace says itself goes to $work/strace-said, the run's own standard error to
-# $work/stderr.
+# $work/stderr. A program built with AddressSanitizer looks for leaks at its end, which
+# cannot be done under a tracer.
 play_traced() {
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   strace -f -o "$work/trace" -P rcrdlsta -e trace=openat -e inject=openat:"$1" \
     sh -c 'exec "$@" 2>"$0"' "$work/stderr" \
     "$runner" /dev/null 6 0:key:13 0:text:ann 0:key:13 1.2:key:32 1.3:key:120 \
