@@ -2,7 +2,6 @@
 #include "results/result_file.h"
 
 #include <array>
-#include <cerrno>
 #include <limits>
 #include <string>
 #include <utility>

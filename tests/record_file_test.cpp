@@ -675,7 +675,8 @@ TEST_F(RecordFileTest, AHardLinkInADirectoryOthersMayWriteIsRefused) {
         continue;
       }
       EXPECT_EQ(file.TakeErrorStatus(), EACCES);
-      EXPECT_EQ(file.FailureReason(), "it has a second name (a hard link), in a directory that other users may write to");
+      EXPECT_EQ(file.FailureReason(),
+                "it has a second name (a hard link), in a directory that other users may write to");
       Record record = UntouchedRecord();
       file.ReadRecord(record);
       EXPECT_EQ(record, UntouchedRecord());

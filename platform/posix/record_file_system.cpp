@@ -30,7 +30,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -46,7 +45,8 @@ constexpr uid_t Root = 0;
 constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr const char* LinksChangedReason = "its symbolic links changed while it was being opened";
-constexpr const char* HardLinkReason = "it has a second name (a hard link), in a directory that other users may write to";
+constexpr const char* HardLinkReason =
+    "it has a second name (a hard link), in a directory that other users may write to";
 
 Failure SystemFailure(int error) { return {error, {}}; }
 
@@ -113,11 +113,10 @@ bool MayStillBeRead(int error) { return error == EACCES || error == EPERM || err
 int64_t NanosOf(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * NanosPerSecond + time.tv_nsec; }
 
 // A write of `bytes` bytes from offset 0 that the process's file-size limit would cut
-// short fails before it begins. The limit's signal would end the program: the write is
-// to fail instead.
+// short fails before it begins. The limit's signal, which would end the program at any
+// write past the limit, is ignored: such a write fails with EFBIG instead.
 Failure WithinFileSizeLimit(size_t bytes) {
-  static const bool signalIgnored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)signalIgnored;
+  signal(SIGXFSZ, SIG_IGN);
   rlimit limit{};
   if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
   return SystemFailure(bytes > limit.rlim_cur ? EFBIG : 0);
@@ -172,16 +171,19 @@ Failure Open(const std::string& name, int& fd, Failure& readOnly) {
     readOnly = SystemFailure(errno);
     fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_RDONLY | follow); });
   }
-  // A link where there was none a moment ago.
-  if (fd < 0 && errno == ELOOP && !throughLink) return {EACCES, LinksChangedReason};
-  if (fd < 0) return SystemFailure(errno);
+  if (fd < 0) {
+    readOnly = {};
+    // A link where there was none a moment ago.
+    if (errno == ELOOP && !throughLink) return {EACCES, LinksChangedReason};
+    return SystemFailure(errno);
+  }
+  // What was opened is looked at again: another file may have taken the name meanwhile.
   struct stat info {};
   Failure failure;
   if (fstat(fd, &info) != 0) {
     failure = SystemFailure(errno);
-  } else if (info.st_dev != vetted.st_dev || info.st_ino != vetted.st_ino) {
-    failure = throughLink ? Failure{EACCES, LinksChangedReason} : VetFile(info, path);
-    if (!failure) vetted = info;  // another regular file took the name: that one is the table
+  } else if (throughLink && (info.st_dev != vetted.st_dev || info.st_ino != vetted.st_ino)) {
+    failure = {EACCES, LinksChangedReason};
   } else {
     failure = VetFile(info, path);
   }

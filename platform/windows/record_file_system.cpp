@@ -128,7 +128,9 @@ Failure Vet(HANDLE file, Failure& readOnly) {
 
 // Refusals of an open for writing after which the file may still be read: a read-only
 // file, a write-protected medium.
-bool MayStillBeRead(DWORD systemError) { return systemError == ERROR_ACCESS_DENIED || systemError == ERROR_WRITE_PROTECT; }
+bool MayStillBeRead(DWORD systemError) {
+  return systemError == ERROR_ACCESS_DENIED || systemError == ERROR_WRITE_PROTECT;
+}
 
 int64_t TicksOf(const LARGE_INTEGER& time) { return time.QuadPart; }
 
@@ -175,7 +177,8 @@ Failure Open(const std::string& name, int& fd, Failure& readOnly) {
   readOnly = {};
   const std::wstring wideName = Wide(name);
   const auto open = [&](DWORD access) {
-    return CreateFileW(wideName.c_str(), access, ShareWithOthers, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(wideName.c_str(), access, ShareWithOthers, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
   };
   HANDLE file = open(GENERIC_READ | GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE) {

@@ -60,7 +60,9 @@ int RecordAtOnce(const std::string& name, int16_t score, const std::filesystem::
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "record" && argc == 6) return RecordAtOnce(argv[2], static_cast<int16_t>(std::stoi(argv[3])), argv[4], argv[5]);
+  if (mode == "record" && argc == 6) {
+    return RecordAtOnce(argv[2], static_cast<int16_t>(std::stoi(argv[3])), argv[4], argv[5]);
+  }
   if (mode == "once" && argc > 2 && (argv[2][0] == 'A' || argv[2][0] == 'B')) {
     WriteTable(argv[2][0]);
     return ResultFile.TakeErrorStatus() == 0 ? 0 : 1;

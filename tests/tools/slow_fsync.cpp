@@ -17,7 +17,8 @@ constexpr long NanosecondsPerMillisecond = 1'000'000;
 void Linger() {
   const char* text = std::getenv("SLOW_FSYNC_MS");
   const long milliseconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-  timespec left{milliseconds / MillisecondsPerSecond, (milliseconds % MillisecondsPerSecond) * NanosecondsPerMillisecond};
+  timespec left{milliseconds / MillisecondsPerSecond,
+                (milliseconds % MillisecondsPerSecond) * NanosecondsPerMillisecond};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
