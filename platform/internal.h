@@ -3,6 +3,7 @@
 // State shared by the platform's own files; nothing outside platform/ includes this.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -63,6 +64,11 @@ uint64_t InputsArrived();
 // the elapsed time a game shows nor the pace of its gravity; the date and time a result
 // is stamped with are the wall clock's own.
 int64_t GameTimeOfDay();
+
+// A wait of `span` in real time outside the program's polls (for another program's lock
+// on a record file), the window answered meanwhile as at a poll: its events are taken
+// (a close request, a request to redraw) and what was drawn is shown.
+void WaitAnswering(std::chrono::milliseconds span);
 
 // A wait of `timeout` nanoseconds (backend::NoTimeout: -1) in whole milliseconds, rounded
 // up so that it never ends before the moment.

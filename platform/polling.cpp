@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -157,6 +158,15 @@ void SurfaceChanged() {
 void SurfaceNeedsShowing() { Poll.surfaceDirty = true; }
 
 void ResetPolling() { Poll = PollState{}; }
+
+// Keys that arrive meanwhile wait in the buffer, as at any poll. The wait is the
+// system's sleep rather than the backend's: the headless backend's clock is the game's,
+// which a record file's wait must not move.
+void WaitAnswering(std::chrono::milliseconds span) {
+  backend::PumpEvents();
+  PresentIfDue();
+  std::this_thread::sleep_for(span);
+}
 
 int WaitMilliseconds(int64_t timeout) {
   constexpr int64_t NanosPerMillisecond = 1'000'000;

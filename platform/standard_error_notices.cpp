@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The player's notices on the systems where a program always has a standard error to
-// write them on, or a place that stands for one (a terminal, a log, the browser's
-// console and page).
+// The player's notices on the C runtime's standard error, for the headless tests built
+// for Windows (the POSIX systems write them without waiting, platform/posix/notice.cpp).
 
 #include <cstdio>
 

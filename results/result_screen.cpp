@@ -27,6 +27,7 @@ constexpr int NameX = 40;
 constexpr int ScoreX = 270;
 constexpr int DateX = 400;
 constexpr int TimeX = 540;
+constexpr int ColumnGap = 4;  // kept clear at a column's right end
 constexpr int PromptX = 40;
 constexpr int PromptTop = 420;
 constexpr int PromptBandBottom = 479;
@@ -45,17 +46,22 @@ std::string TwoDigits(int value) {
   return text.size() == 1 ? "0" + text : text;
 }
 
+// A text at (x, y), cut to the characters that end before `right`: the numbers of a
+// damaged table (a year of -32768) would run into the next column, or off the screen.
+void DrawInColumn(int x, int y, int right, std::string text) {
+  while (!text.empty() && x + TextWidth(text) > right - ColumnGap) text.pop_back();
+  MoveTo(x, y);
+  DrawText(text);
+}
+
 void DrawRow(int i) {
   const ResultRecord& record = ResultTable[i];
   const int y = RowSpacing * i - RowTopOffset;
-  MoveTo(NameX, y);
-  DrawText(record.name.Text());
-  MoveTo(ScoreX, y);
-  DrawText(std::to_string(record.score));
-  MoveTo(DateX, y);
-  DrawText(std::to_string(record.year) + "." + TwoDigits(record.month) + "." + TwoDigits(record.day));
-  MoveTo(TimeX, y);
-  DrawText(TwoDigits(record.hour) + "." + TwoDigits(record.minute));
+  DrawInColumn(NameX, y, ScoreX, std::string(record.name.Text()));
+  DrawInColumn(ScoreX, y, DateX, std::to_string(record.score));
+  DrawInColumn(DateX, y, TimeX,
+               std::to_string(record.year) + "." + TwoDigits(record.month) + "." + TwoDigits(record.day));
+  DrawInColumn(TimeX, y, ScreenWidth, TwoDigits(record.hour) + "." + TwoDigits(record.minute));
 }
 
 // The file is open when this begins; each row is read into its slot and drawn.
@@ -159,11 +165,7 @@ void ShowResults() {
 }
 
 void FirstResultScreen() {
-  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
-  if (ResultFile.TakeErrorStatus() != 0) {
-    CreateDefaultResultFile();
-    ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
-  }
+  OpenResultFileFirstTime();
   DrawTable();
   EnterName();
   HighlightPlayersRows();

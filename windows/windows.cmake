@@ -13,7 +13,7 @@ endif()
 # Static, so that no DLL of the compiler's need go beside the program.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# The shared platform code, with the record files kept on Windows' own calls, and the
+# The shared platform code, with the record files kept on Windows' own calls and the
 # notices of a backend that keeps no copies of them.
 set(WINDOWS_CORE_SOURCES ${PLATFORM_CORE_SOURCES} platform/windows/record_file_system.cpp
   platform/local_record_files.cpp)

@@ -6,8 +6,10 @@
 #include <SDL_syswm.h>
 #include <wayland-client.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "platform/backend.h"
 
 namespace {
 
@@ -35,8 +37,7 @@ bool Watch(SDL_Window* window) {
 bool Lost() {
   if (LostDisplay || Watched == nullptr || wl_display_get_error(Watched) == 0) return LostDisplay;
   LostDisplay = true;
-  std::fprintf(stderr, "QUADRON: the connection to the display %s was lost\n", DisplayName());
-  std::fflush(stderr);
+  platform::backend::TellPlayer(std::string("QUADRON: the connection to the display ") + DisplayName() + " was lost");
   return true;
 }
 

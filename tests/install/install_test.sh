@@ -3,11 +3,12 @@
 # What make install puts in place, the launcher, and the Debian package.
 #   install_test.sh CASE
 # CASE: version | desktop-entry | metainfo | manual | install-uninstall | home-install |
-#       clean-uninstall | launcher | launcher-refuses | shared-table | deb | deb-play
+#       clean-uninstall | launcher | launcher-refuses | launcher-tells | shared-table |
+#       deb | deb-play
 # QUADRON_SOURCE_DIR names the source tree, QUADRON_BUILD_DIR the build installed from
-# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher and
-# shared-table), QUADRON_VERSION and QUADRON_RELEASE_DATE the release the build is of
-# (PROJECT_VERSION and the date in packaging/install.cmake).
+# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher,
+# launcher-tells and shared-table), QUADRON_VERSION and QUADRON_RELEASE_DATE the release
+# the build is of (PROJECT_VERSION and the date in packaging/install.cmake).
 # A case whose tools are missing is skipped (exit code 77).
 set -u
 case_name=${1:?case}
@@ -498,6 +499,23 @@ case "$case_name" in
     chmod 0555 "$work/ro-dir/.local/share/quadron"
     chmod 0444 "$work/ro-table/.local/share/quadron/rcrdlsta"
     chmod 0000 "$work/closed"
+    # Shared directories whose table the program would not write, whoever plays, root
+    # too: a directory, a FIFO, a table without any write permission, a link to nothing;
+    # and, open to everyone, another user's symbolic link and a second name (a hard link)
+    # of a file of the player's.
+    for t in t-dir t-fifo t-ro t-dangling; do mkdir -m 0755 "$work/$t"; done
+    mkdir "$work/t-dir/rcrdlsta"
+    mkfifo "$work/t-fifo/rcrdlsta"
+    : >"$work/t-ro/rcrdlsta" && chmod 0444 "$work/t-ro/rcrdlsta"
+    ln -s "$work/t-dangling/nothing" "$work/t-dangling/rcrdlsta"
+    for t in t-link t-hard; do mkdir -m 1777 "$work/$t"; done
+    echo notes >"$work/notes"
+    ln -s "$work/notes" "$work/t-link/rcrdlsta"
+    others_link=""
+    if [ "$(id -u)" -eq 0 ]; then
+      chown -h $member2:$member2 "$work/t-link/rcrdlsta" && others_link=yes
+      ln "$work/notes" "$work/t-hard/rcrdlsta"
+    fi
 
     # run USER ENV...: the launcher from $work/start, as USER (self or player), with
     # the environment changed by ENV (-u NAME..., then NAME=VALUE...), without a display.
@@ -521,6 +539,12 @@ case "$case_name" in
       "player|-u XDG_DATA_HOME HOME=$work/ro-dir|no result table can be made in $work/ro-dir/.local/share/quadron"
       "player|-u XDG_DATA_HOME HOME=$work/ro-table|the result table $work/ro-table/.local/share/quadron/rcrdlsta cannot be written"
       "player|HOME=$work/home QUADRON_TABLE_DIR=$work/closed|cannot enter $work/closed"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-dir|the result table $work/t-dir/rcrdlsta is a directory"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-fifo|the result table $work/t-fifo/rcrdlsta is not a regular file"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-ro|the result table $work/t-ro/rcrdlsta cannot be written"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-dangling|the result table $work/t-dangling/rcrdlsta is a symbolic link to a file that does not exist"
+      "root|HOME=$work/home QUADRON_TABLE_DIR=$work/t-link|the result table $work/t-link/rcrdlsta is a symbolic link that another user made"
+      "root|HOME=$work/home QUADRON_TABLE_DIR=$work/t-hard|the result table $work/t-hard/rcrdlsta has a second name (a hard link), in a directory that other users may write to"
     )
     for refusal in "${refusals[@]}"; do
       IFS='|' read -r who environment reason <<<"$refusal"
@@ -528,6 +552,10 @@ case "$case_name" in
       if [ "$who" = player ] && [ -z "$player_id" ]; then
         echo "not checked, as root cannot play as another user here: $what"
         continue
+      fi
+      if [ "$who" = root ]; then
+        [ -n "$others_link" ] || { echo "not checked, as only root can give a link to another user: $what"; continue; }
+        who=self
       fi
       read -r -a words <<<"$environment"
       run "$who" "${words[@]}"
@@ -568,6 +596,54 @@ case "$case_name" in
     done
     [ -d "$work/data/quadron" ] || fail "no directory $work/data/quadron"
     chmod -R u+rwx "$work/closed" "$work/ro-dir" "$work/ro-table" 2>/dev/null
+    ;;
+  launcher-tells)
+    # The launcher starts the game, whose saves then fail in a way no check beforehand
+    # could see (a file-size limit): the game's line goes on to the launcher's standard
+    # error and into a notification, with the table's whole path; the launcher ends
+    # with the game's status. Other lines only go on. The program is the headless runner
+    # standing in for the window's, the same game and the same result file.
+    snapshot=${QUADRON_SNAPSHOT:?}
+    need prlimit
+    prefix="$work/prefix"
+    install_into "" "$prefix"
+    launcher="$prefix/games/quadron-launcher"
+    notify_stub "$work/stub"
+    cp "$snapshot" "$work/runner" && chmod 0755 "$work/runner" || fail "cannot copy the runner"
+    mkdir -p "$work/start" "$work/home/.local/share/quadron"
+    dir="$work/home/.local/share/quadron"
+    (cd "$dir" && "$work/runner" /dev/null 3 0:key:13 0:text:zed 0:key:13 1.2:key:32 1.3:key:120 >/dev/null) ||
+      fail "cannot make a table"
+    cp "$dir/rcrdlsta" "$work/table.before"
+    cat >"$prefix/games/quadron" <<STANDIN
+#!/bin/sh
+exec prlimit --fsize=0 -- "$work/runner" /dev/null 3 0:key:13 0:text:ann 0:key:13 1.2:key:32 1.3:key:120
+STANDIN
+    # Standard output through a pipe, which the limit does not hold back as it would a file.
+    out=$(cd "$work/start" && exec env -u XDG_DATA_HOME -u QUADRON_TABLE_DIR -u DISPLAY PATH="$work/stub:$PATH" \
+      HOME="$work/home" "$launcher" 2>"$work/stderr")
+    code=$?
+    [ "$code" -eq 0 ] || fail "the launcher ended with $code, the game with 0"
+    [ "$out" = stopped ] || fail "the game's standard output was not passed on: $out"
+    [ "$(cat "$work/stderr")" = "QUADRON: the result table rcrdlsta could not be saved: File too large" ] ||
+      fail "the game's line was not passed on"
+    printf '%s\n' --app-name=QUADRON --icon=quadron -- "QUADRON's result table" \
+      "the result table $dir/rcrdlsta could not be saved: File too large" --end-- >"$work/expected"
+    diff "$work/expected" "$work/stub/notified" >&2 || fail "the notification was not the game's line"
+    cmp -s "$dir/rcrdlsta" "$work/table.before" || fail "the table changed"
+    # A line of another kind only goes on; the game's status is the launcher's.
+    cat >"$prefix/games/quadron" <<'STANDIN'
+#!/bin/sh
+echo "QUADRON: something else" >&2
+exit 3
+STANDIN
+    rm -f "$work/stub/notified"
+    (cd "$work/start" && exec env -u XDG_DATA_HOME -u QUADRON_TABLE_DIR PATH="$work/stub:$PATH" HOME="$work/home" \
+      "$launcher") >"$work/stdout" 2>"$work/stderr"
+    code=$?
+    [ "$code" -eq 3 ] || fail "the launcher ended with $code, the game with 3"
+    [ "$(cat "$work/stderr")" = "QUADRON: something else" ] || fail "the other line was not passed on"
+    [ -e "$work/stub/notified" ] && fail "a notification for another line: $(cat "$work/stub/notified")"
     ;;
   shared-table)
     # A table that all the players of a machine share, set up as the manual page says
