@@ -754,9 +754,10 @@ EOF
     ;;
   notice-no-stderr)
     # Started as the Start menu's shortcut starts it, without standard error, with a
-    # table that has the read-only attribute: the failed save is told in a message box
-    # with its reason, found here by its window and closed; the game goes on with its
-    # result in memory, shown on the table, and the table on disk stays as it was.
+    # table that has the read-only attribute: that it cannot be saved is told when the
+    # first result screen reads it, in a message box with its reason, found here by its
+    # window and closed; the game goes on with its result in memory, shown on the
+    # table, and the table on disk stays as it was.
     start_x
     install_quietly
     mkdir "$work/table-run"
@@ -767,16 +768,20 @@ EOF
     [ "$(stat -c %a "$appdata/rcrdlsta")" = 444 ] || fail "the table did not get the read-only attribute"
     cp "$appdata/rcrdlsta" "$work/table.before"
     start_from_shortcut
-    start_first_game
-    hard_drop
-    keys Escape
+    keys Return
     within 30 window_shows '#32770' QUADRON "QUADRON: the result table rcrdlsta could not be saved: " ||
-      fail "no message box told of the failed save"
+      fail "no message box told that the table cannot be saved"
     reason=$(sed -n 's/^QUADRON: the result table rcrdlsta could not be saved: //p' "$work/page")
     [ -n "$reason" ] || fail "the message box gives no reason: $(cat "$work/page")"
     echo "the message box: $(grep -F 'could not be saved' "$work/page")"
     press '#32770' QUADRON OK
     within 30 window_gone '#32770' QUADRON || fail "the message box stays after OK"
+    eventually shows_table || fail "no result table after the message box"
+    type_text ann
+    keys Return
+    eventually shows_well || fail "no well after the name"
+    hard_drop
+    keys Escape
     eventually first_row_highlighted || fail "ann's result is not on the table after the failed save"
     keys Escape
     eventually shortcut_program_ended || fail "Esc did not end the program"
