@@ -49,9 +49,9 @@ add_library(windows_test_support STATIC
   tests/support/surface_region.cpp)
 target_link_libraries(windows_test_support PUBLIC quadron_game platform_windows_headless GTest::gtest)
 
-set(unit_tests catalogue cell_renderer clock_keyboard drawing line_clearing main_loop placement
-  record_file result_file result_screen status_displays status_name stroked_text title_screen whole_game
-  windows_record_file)
+set(unit_tests catalogue cell_renderer clock_keyboard controller_mapping controller_name_entry drawing
+  line_clearing main_loop placement record_file result_file result_screen status_displays status_name
+  stroked_text title_screen whole_game windows_record_file)
 list(TRANSFORM unit_tests PREPEND tests/)
 list(TRANSFORM unit_tests APPEND _test.cpp)
 add_executable(quadron_tests ${unit_tests})
