@@ -9,7 +9,9 @@
 // and it answers in the same folder:
 //   seen    the SEQUENCE of the last state the program was given
 //   empty   how many times the program asked about controller 0 while there was none
-// The other slots never hold a controller.
+// The other slots never hold a controller. Without QUADRON_XINPUT_FOLDER, controller 0
+// is connected, with nothing pressed, where QUADRON_XINPUT_CONNECTED is 1 (for the
+// benchmark: no file is read), and missing otherwise.
 
 #include <windows.h>
 #include <xinput.h>
@@ -21,10 +23,22 @@ namespace {
 
 constexpr DWORD MostBytes = 256;
 
-std::wstring Folder() {
-  wchar_t folder[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableW(L"QUADRON_XINPUT_FOLDER", folder, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) + L"\\" : std::wstring();
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+const std::wstring& Folder() {
+  static const std::wstring folder = Variable(L"QUADRON_XINPUT_FOLDER").empty()
+                                         ? std::wstring()
+                                         : Variable(L"QUADRON_XINPUT_FOLDER") + L"\\";
+  return folder;
+}
+
+bool AlwaysConnected() {
+  static const bool connected = Variable(L"QUADRON_XINPUT_CONNECTED") == L"1";
+  return connected;
 }
 
 std::string ReadText(const std::wstring& path) {
@@ -57,7 +71,11 @@ unsigned long LastSeen = 0;
 }  // namespace
 
 extern "C" __declspec(dllexport) DWORD WINAPI XInputGetState(DWORD user, XINPUT_STATE* state) {
-  const std::wstring folder = Folder();
+  const std::wstring& folder = Folder();
+  if (user == 0 && folder.empty() && AlwaysConnected() && state != nullptr) {
+    *state = XINPUT_STATE{};
+    return ERROR_SUCCESS;
+  }
   unsigned long sequence = 0;
   int connected = 0;
   unsigned buttons = 0;
