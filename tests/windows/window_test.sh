@@ -758,7 +758,8 @@ EOF
     ;;
   controller-none)
     # Without any XInput the program starts and plays as ever.
-    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4,xinput9_1_0="
+    overrides=$WINEDLLOVERRIDES
+    export WINEDLLOVERRIDES="$overrides;xinput1_4,xinput9_1_0="
     start_x
     start_game
     keys Escape
@@ -766,8 +767,10 @@ EOF
     # With XInput and no controller connected, the keys play as ever, and in a game left
     # alone the program asks about the controllers only now and then (every few seconds;
     # at every poll it would be hundreds of times a second).
+    export WINEDLLOVERRIDES=$overrides
     use_stand_in
     start_game
+    eventually empty_looks_past 0 || fail "the program did not look for a controller at its start"
     start_first_game
     hard_drop
     looks=$(empty_looks)
