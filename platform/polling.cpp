@@ -30,6 +30,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/controller.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
 
@@ -178,12 +179,13 @@ int WaitMilliseconds(int64_t timeout) {
 
 using platform::Poll;
 
+// A controller's choice next in the name entry is no key, but something to read: no
+// sleep while it waits.
 bool KeyWaiting() {
   platform::backend::PumpEvents();
-  if (!platform::KeysAvailable() && platform::IdleNow()) platform::WaitIdle();
-  const bool waiting = platform::KeysAvailable();
-  platform::NotePoll(!waiting);
-  return waiting;
+  if (!platform::InputAvailable() && platform::IdleNow()) platform::WaitIdle();
+  platform::NotePoll(!platform::InputAvailable());
+  return platform::KeysAvailable();
 }
 
 uint8_t ReadKey() {
@@ -192,6 +194,18 @@ uint8_t ReadKey() {
   Poll.activitySincePoll = true;
   Poll.awaited.active = false;
   return platform::TakeKey();
+}
+
+void BeginNameEntry() { platform::SetNameEntry(true); }
+
+void EndNameEntry() { platform::SetNameEntry(false); }
+
+bool ChoiceWaiting() { return platform::ChoicesAvailable(); }
+
+NameChoice ReadChoice() {
+  Poll.activitySincePoll = true;
+  Poll.awaited.active = false;
+  return platform::TakeChoice();
 }
 
 TimeOfDay ReadTimeOfDay() {

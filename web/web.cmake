@@ -26,7 +26,8 @@ target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(quadron_game STATIC ${GAME_SOURCES})
 target_include_directories(quadron_game PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_executable(quadron game/main.cpp)
+# The entry point the page hands its gamepads to, linked whole: nothing else calls it.
+add_executable(quadron game/main.cpp platform/web/gamepads.cpp)
 target_link_libraries(quadron PRIVATE quadron_game platform_web)
 set_target_properties(quadron PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
 # ASYNCIFY turns each wait of the game's loops into a return to the browser.

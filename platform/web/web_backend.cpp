@@ -7,8 +7,8 @@
 // (QuadronPage).
 //
 // The page shows a text field for the name on a touch screen while the first result
-// table takes the name: that is the one thing the page learns of the game's state, from
-// NameEntryState once the program has come to its result tables.
+// table takes the name: that is the one thing the page learns of the game's state, as
+// the result screen tells the platform of the name entry.
 
 #include <emscripten.h>
 
@@ -20,7 +20,6 @@
 #include <string_view>
 #include <utility>
 
-#include "game/game_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/internal.h"
@@ -32,7 +31,6 @@ namespace {
 
 constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
-constexpr int16_t NameStillToCome = 1;    // NameEntryState from the title until the name is in
 // What the page hands over instead of a key press when the tab is being closed.
 constexpr std::string_view PageClosing = "close";
 
@@ -93,9 +91,8 @@ EM_JS(void, TellEnded, (int code), { QuadronPage.ended(code); });
 std::array<uint8_t, ScreenWidth * ScreenHeight * RgbaBytes> Rgba{};
 
 struct PageState {
-  bool tablesReached = false;  // a record file has been opened: the title is over
-  bool nameEntry = false;      // as last told to the page
-  std::string copyRefused;     // why the page could not store the last table, once
+  bool nameEntry = false;   // as last told to the page
+  std::string copyRefused;  // why the page could not store the last table, once
 };
 
 PageState Page;
@@ -118,7 +115,7 @@ int TakeKeyPresses() {
 
 // The page shows its name field while the first result table waits for the name.
 void TellPageOfNameEntry() {
-  const bool nameEntry = Page.tablesReached && NameEntryState == NameStillToCome && !platform::CloseRequested();
+  const bool nameEntry = platform::InNameEntry() && !platform::CloseRequested();
   if (nameEntry == Page.nameEntry) return;
   Page.nameEntry = nameEntry;
   TellNameEntry(nameEntry ? 1 : 0);
@@ -182,10 +179,7 @@ void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> con
 std::string RecordFileCopyRefused() { return std::exchange(Page.copyRefused, {}); }
 
 // The page's other tabs may have stored a table since: the file is brought up to date.
-void RecordFileOpening(const std::string& /*path*/) {
-  Page.tablesReached = true;
-  TableOpening();
-}
+void RecordFileOpening(const std::string& /*path*/) { TableOpening(); }
 
 // While the tab is being closed there is no waiting for the other tabs: the page is gone
 // before a lock could be granted. The table is ranked against the one stored, at once.
