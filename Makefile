@@ -4,8 +4,9 @@
 # make test    installs what the tests need that is missing, builds and runs every test:
 #              the normal build (unit, scenario, soak, fault, fuzz-regression, window,
 #              browser, install and package tests), the same tests built with
-#              AddressSanitizer and UndefinedBehaviorSanitizer, and a short libFuzzer
-#              run on the result file
+#              AddressSanitizer and UndefinedBehaviorSanitizer, a short libFuzzer
+#              run on the result file, and the window backend built as on a system
+#              without X (no libX11) with its Wayland tests
 # make bench   builds optimised and runs the benchmarks (see README)
 # make soak    the long key-stream soak: a million keys
 # make web     builds the browser edition into build-web/site (see README)
@@ -22,12 +23,13 @@ WEB_BUILD := build-web
 WEB_PORT := 8640
 DEB_BUILD := build-deb
 WINDOWS_BUILD := build-windows
+NO_X11_BUILD := build-no-x11
 PREFIX := /usr/local
 # Debian's emscripten finds its node modules (acorn) there.
 export NODE_PATH := /usr/share/nodejs
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test test-main test-windows test-sanitize test-fuzz bench soak web serve-web \
+.PHONY: all setup build run test test-main test-windows test-sanitize test-fuzz test-no-x11 bench soak web serve-web \
   clean install uninstall deb windows
 all: build
 
@@ -48,6 +50,7 @@ setup.test-windows := game test windows
 setup.windows := game windows
 setup.test-sanitize := game test deb
 setup.test-fuzz := game test
+setup.test-no-x11 := game test
 setup.bench := game web bench windows
 setup.deb := game deb
 setup:
@@ -86,7 +89,7 @@ windows: build
 	  -DQUADRON_FONT_DATA=$(CURDIR)/$(BUILD)/generated/font_data.cpp -DQUADRON_ICON_DIR=$(CURDIR)/$(BUILD)/icons
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test: test-main test-windows test-sanitize test-fuzz
+test: test-main test-windows test-sanitize test-fuzz test-no-x11
 
 test-main: build web windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -102,6 +105,17 @@ test-sanitize: setup
 test-fuzz: setup
 	tests/fuzz/run $(FUZZ_BUILD) short
 
+# The window backend as on a system without X: libX11 is not looked for, so the
+# backend leaves its X code out by itself (QUADRON_X11 off); the program, its key
+# translation and controllers, and the Wayland tests, which play it on a compositor
+# with no X server.
+no_x11_targets := quadron headless_snapshot wayland_keyboard key_translation_tests controller_tests
+test-no-x11: setup
+	cmake -S . -B $(NO_X11_BUILD) -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DBUILD_TESTING=ON -DQUADRON_WEB_TESTS=OFF
+	grep -q '^QUADRON_X11:BOOL=OFF' $(NO_X11_BUILD)/CMakeCache.txt
+	cmake --build $(NO_X11_BUILD) -j $(JOBS) --target $(no_x11_targets)
+	cd $(NO_X11_BUILD) && ctest --output-on-failure -j $(JOBS) -R '^(wayland|KeyTranslation|Controller)\.'
+
 bench: setup web windows
 	bench/run $(BENCH_BUILD)
 
@@ -109,10 +123,12 @@ soak: build
 	QUADRON_SOAK_KEYS=1000000 $(BUILD)/tests/soak_tests
 
 # The program and its launcher go to PREFIX/games, the rest under PREFIX/share. The
-# install keeps a copy of its manifest in PREFIX/share/quadron (under DESTDIR), where
+# install keeps a copy of its manifest in PREFIX/lib/quadron (under DESTDIR), where
 # make clean leaves it, and make uninstall removes by it (packaging/uninstall.cmake).
+# Not under PREFIX/share: with PREFIX=~/.local, share/quadron is the player's own
+# directory of the result table, which the launcher makes for the player alone.
 install_destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
-install_manifest = $(abspath $(PREFIX))/share/quadron/install_manifest.txt
+install_manifest = $(abspath $(PREFIX))/lib/quadron/install_manifest.txt
 install: build
 	DESTDIR="$(install_destdir)" QUADRON_INSTALL_MANIFEST="$(install_manifest)" \
 	  cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --strip
@@ -125,4 +141,4 @@ deb: setup
 	packaging/build-deb $(DEB_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(NO_X11_BUILD)

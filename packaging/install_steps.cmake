@@ -58,7 +58,7 @@ endmacro()
 # make uninstall removes by CMake's manifest of the install, the files it put in place.
 # The manifest CMake writes, install_manifest.txt, is the build's and goes with make
 # clean; with QUADRON_INSTALL_MANIFEST in the environment (make install sets it to
-# PREFIX/share/quadron/install_manifest.txt) the install keeps a copy of its own there,
+# PREFIX/lib/quadron/install_manifest.txt) the install keeps a copy of its own there,
 # under DESTDIR: the same files without DESTDIR, that copy among them, then the
 # directories the install had to make, each ending in "/". It is written from the list
 # CMake writes its own from, in the same run, so that installs from one build into

@@ -5,7 +5,7 @@
 # once it is empty. Directories that were there before stay, and so does everything
 # in them that the installs did not put there.
 #
-#   DESTDIR=... cmake -D QUADRON_INSTALL_MANIFEST=PREFIX/share/quadron/install_manifest.txt -P packaging/uninstall.cmake
+#   DESTDIR=... cmake -D QUADRON_INSTALL_MANIFEST=PREFIX/lib/quadron/install_manifest.txt -P packaging/uninstall.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(manifest "$ENV{DESTDIR}${QUADRON_INSTALL_MANIFEST}")

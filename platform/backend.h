@@ -48,6 +48,9 @@ std::string RecordFileCopyRefused();
 void RecordFileOpening(const std::string& path);
 bool RecordFileLocking(const std::string& path, std::chrono::milliseconds patience);
 void RecordFileUnlocked(const std::string& path);
+// One line for the player (without its line end): written on standard error, or shown
+// by the backend where the program has none.
+void TellPlayer(const std::string& line);
 [[noreturn]] void Exit(int exitCode);
 
 }  // namespace platform::backend

@@ -3,9 +3,12 @@
 // State shared by the platform's own files; nothing outside platform/ includes this.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 
+#include "platform/controller.h"
+#include "platform/controller_mapping.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 
@@ -45,16 +48,28 @@ void PushKey(uint8_t code);
 void PushExtendedKey(uint8_t scanCode);
 // What a backend's translation gave (0 and a scan code go in together).
 void PushKeys(const TranslatedKeys& keys);
+// A controller's press (controller_mapping.h): its keys, or in the name entry its
+// choice, decided when it is read.
+void PushControllerPress(controller::Button button);
 // Closing the window or a signal: from now on every key read gives Esc.
 void RequestClose();
 bool CloseRequested();
-// A key can be read without waiting: one is in the buffer, or every read gives Esc.
+// A key can be read without waiting: one is next in the buffer, or every read gives Esc.
 bool KeysAvailable();
+// A controller's choice is next in the buffer (only in the name entry).
+bool ChoicesAvailable();
+// A key or a choice is next: the program has something to read.
+bool InputAvailable();
 // The next key (Esc after a close request); only when KeysAvailable.
 uint8_t TakeKey();
-// How many key codes the buffer holds, unread.
+// The next choice; only when ChoicesAvailable.
+NameChoice TakeChoice();
+// The name entry, as the result screen tells of it.
+void SetNameEntry(bool on);
+bool InNameEntry();
+// How many key codes the buffer holds, unread (a press counted as the keys it gives).
 size_t KeysInBuffer();
-// How many keys and close requests have arrived, ever.
+// How many keys, presses and close requests have arrived, ever.
 uint64_t InputsArrived();
 
 // The time of day the game's clock readings come from, in nanoseconds since midnight:
@@ -63,6 +78,11 @@ uint64_t InputsArrived();
 // the elapsed time a game shows nor the pace of its gravity; the date and time a result
 // is stamped with are the wall clock's own.
 int64_t GameTimeOfDay();
+
+// A wait of `span` in real time outside the program's polls (for another program's lock
+// on a record file), the window answered meanwhile as at a poll: its events are taken
+// (a close request, a request to redraw) and what was drawn is shown.
+void WaitAnswering(std::chrono::milliseconds span);
 
 // Whether the wait that is sleeping now said which clock reading it waits for
 // (AwaitHundredthsPast): of the program's waits, only a game's wait for its next

@@ -26,9 +26,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/controller.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
 
@@ -160,6 +162,15 @@ void SurfaceNeedsShowing() { Poll.surfaceDirty = true; }
 
 void ResetPolling() { Poll = PollState{}; }
 
+// Keys that arrive meanwhile wait in the buffer, as at any poll. The wait is the
+// system's sleep rather than the backend's: the headless backend's clock is the game's,
+// which a record file's wait must not move.
+void WaitAnswering(std::chrono::milliseconds span) {
+  backend::PumpEvents();
+  PresentIfDue();
+  std::this_thread::sleep_for(span);
+}
+
 bool SleepingForReading() { return Poll.sleepingForReading; }
 
 int WaitMilliseconds(int64_t timeout) {
@@ -172,12 +183,13 @@ int WaitMilliseconds(int64_t timeout) {
 
 using platform::Poll;
 
+// A controller's choice next in the name entry is no key, but something to read: no
+// sleep while it waits.
 bool KeyWaiting() {
   platform::backend::PumpEvents();
-  if (!platform::KeysAvailable() && platform::IdleNow()) platform::WaitIdle();
-  const bool waiting = platform::KeysAvailable();
-  platform::NotePoll(!waiting);
-  return waiting;
+  if (!platform::InputAvailable() && platform::IdleNow()) platform::WaitIdle();
+  platform::NotePoll(!platform::InputAvailable());
+  return platform::KeysAvailable();
 }
 
 uint8_t ReadKey() {
@@ -186,6 +198,18 @@ uint8_t ReadKey() {
   Poll.activitySincePoll = true;
   Poll.awaited.active = false;
   return platform::TakeKey();
+}
+
+void BeginNameEntry() { platform::SetNameEntry(true); }
+
+void EndNameEntry() { platform::SetNameEntry(false); }
+
+bool ChoiceWaiting() { return platform::ChoicesAvailable(); }
+
+NameChoice ReadChoice() {
+  Poll.activitySincePoll = true;
+  Poll.awaited.active = false;
+  return platform::TakeChoice();
 }
 
 TimeOfDay ReadTimeOfDay() {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Ending the program, and whether it was asked to close.
+// Ending the program, whether it was asked to close, and telling the player of a failure.
 
 #include "platform/program.h"
 
@@ -9,3 +9,5 @@
 void EndProgram(int exitCode) { platform::backend::Exit(exitCode); }
 
 bool CloseRequested() { return platform::CloseRequested(); }
+
+void TellPlayer(const std::string& line) { platform::backend::TellPlayer(line); }

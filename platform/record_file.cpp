@@ -6,30 +6,47 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/internal.h"
 #include "platform/record_file_system.h"
 
 namespace {
 
 using record_system::Failure;
+using std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds DefaultLockPatience{2000};
 constexpr std::chrono::milliseconds LockRetryInterval{10};
+// However long a queue of other programs keeps moving, the wait ends after this.
+constexpr std::chrono::seconds LongestLockWait{60};
 // EWOULDBLOCK, whichever system said it: a lock or a file held by another program.
 constexpr const char* LockedReason = "another program kept it locked";
 
 std::chrono::milliseconds LockPatience = DefaultLockPatience;
 
-// The file's lock, waited for up to `patience` while another program holds it.
+// The file's lock, waited for while another program holds it: as long as the lock
+// changes hands, which the file's state shows (every holder writes the file), up to
+// `patience` from the last change and LongestLockWait in all. So runs that end together
+// on slow storage each wait their turn, and one that hangs with the lock is not waited
+// for long. The window is answered meanwhile.
 Failure TakeLockWithin(int fd, std::chrono::milliseconds patience) {
-  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  const auto start = steady_clock::now();
+  auto lastChange = start;
+  record_system::FileState seen;
+  record_system::StateOf(fd, seen);
   for (;;) {
     const Failure failure = record_system::TryLock(fd);
-    if (failure.error != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) return failure;
-    std::this_thread::sleep_for(LockRetryInterval);
+    if (failure.error != EWOULDBLOCK) return failure;
+    const auto now = steady_clock::now();
+    record_system::FileState state;
+    if (!record_system::StateOf(fd, state) && !(state == seen)) {
+      seen = state;
+      lastChange = now;
+    }
+    if (now - lastChange >= patience || now - start >= LongestLockWait) return failure;
+    platform::WaitAnswering(LockRetryInterval);
   }
 }
 
@@ -42,11 +59,16 @@ void RecordFile::OpenExisting(std::string_view name, int recordSize) {
   if (recordSize < 1) return Fail(EINVAL);
   platform::backend::RecordFileOpening(std::string(name));
   int fd = -1;
-  if (Failure failure = record_system::OpenForUpdate(std::string(name), fd)) return Fail(failure.error, failure.reason);
-  fd_ = fd;
-  recordSize_ = recordSize;
-  mode_ = Mode::Reading;
-  name_ = name;
+  Failure readOnly;
+  if (Failure failure = record_system::Open(std::string(name), fd, readOnly)) {
+    missing_ = failure.error == ENOENT;
+    return Fail(failure.error, failure.reason);
+  }
+  Attach(fd, name, recordSize, Mode::Reading);
+  if (readOnly) {
+    readOnly_ = readOnly.error;
+    readOnlyReason_ = readOnly.reason.empty() ? std::strerror(readOnly.error) : readOnly.reason;
+  }
 }
 
 void RecordFile::Create(std::string_view name, int recordSize) {
@@ -54,13 +76,15 @@ void RecordFile::Create(std::string_view name, int recordSize) {
   if (recordSize < 1) return Fail(EINVAL);
   platform::backend::RecordFileOpening(std::string(name));
   int fd = -1;
-  const Failure failure = record_system::OpenForUpdate(std::string(name), fd);
+  Failure readOnly;
+  const Failure failure = record_system::Open(std::string(name), fd, readOnly);
   // Only a name with nothing under it at all is made anew.
   if (failure && failure.error != ENOENT) return Fail(failure.error, failure.reason);
-  fd_ = fd;
-  recordSize_ = recordSize;
-  mode_ = Mode::Writing;
-  name_ = name;
+  if (readOnly) {
+    record_system::Close(fd);
+    return Fail(readOnly.error, readOnly.reason);
+  }
+  Attach(fd, name, recordSize, Mode::Writing);
 }
 
 void RecordFile::LockForUpdate() {
@@ -70,6 +94,7 @@ void RecordFile::LockForUpdate() {
 
 void RecordFile::Rewrite() {
   if (mode_ == Mode::Closed) return Fail(EBADF);
+  if (readOnly_ != 0) Fail(readOnly_, readOnlyReason_);
   mode_ = Mode::Writing;
   contents_.clear();
 }
@@ -101,6 +126,11 @@ void RecordFile::Close() {
 
 int RecordFile::TakeErrorStatus() { return std::exchange(status_, 0); }
 
+bool RecordFile::IsEmpty() const {
+  record_system::FileState state;
+  return fd_ >= 0 && !record_system::StateOf(fd_, state) && state.size == 0;
+}
+
 void RecordFile::Fail(int error, std::string reason) {
   if (status_ != 0) return;  // the first failure is the one that tells
   status_ = error;
@@ -109,6 +139,13 @@ void RecordFile::Fail(int error, std::string reason) {
   } else {
     failureReason_ = error == EWOULDBLOCK ? LockedReason : std::strerror(error);
   }
+}
+
+void RecordFile::Attach(int fd, std::string_view name, int recordSize, Mode mode) {
+  fd_ = fd;
+  recordSize_ = recordSize;
+  mode_ = mode;
+  name_ = name;
 }
 
 bool RecordFile::Usable(Mode wanted, size_t recordBytes) {
@@ -152,12 +189,15 @@ void RecordFile::Commit() {
       Fail(EIO, std::move(refused));
     }
   };
+  if (readOnly_ != 0) return Fail(readOnly_, readOnlyReason_);
   if (fd_ < 0) {
     const Failure made = record_system::MakeNewFile(name_, contents_);
     if (!made) return keepCopy();
     if (made.error != EEXIST) return Fail(made.error, made.reason);
     // Something of that name appeared since Create: it is written like any file.
-    if (Failure failure = record_system::OpenForUpdate(name_, fd_)) return Fail(failure.error, failure.reason);
+    Failure readOnly;
+    if (Failure failure = record_system::Open(name_, fd_, readOnly)) return Fail(failure.error, failure.reason);
+    if (readOnly) return Fail(readOnly.error, readOnly.reason);
   }
   if (!Lock()) return;
   if (Failure failure = record_system::PutInPlace(fd_, contents_)) return Fail(failure.error, failure.reason);
@@ -176,8 +216,28 @@ void RecordFile::Discard() {
   mode_ = Mode::Closed;
   locked_ = false;
   lockRefused_ = false;
+  missing_ = false;
+  readOnly_ = 0;
+  readOnlyReason_.clear();
   contents_.clear();
   name_.clear();
 }
 
 void SetRecordLockPatience(std::chrono::milliseconds patience) { LockPatience = patience; }
+
+bool FailureTellsOfTheFile(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTDIR:
+    case EINVAL:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case ETXTBSY:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -11,17 +11,22 @@
 // owner, group, mode and hard links; no write access to its directory is needed; a
 // file as long as before needs no new disk blocks, so a full disk does not stop it;
 // and a kill leaves either the old contents or the new, since one small write is never
-// cut in two. Close takes an exclusive lock on the file for the write, so that two
-// programs never write it at once; LockForUpdate takes it earlier, to read the file and
-// write it back with nobody in between. A lock held elsewhere is waited for a little
-// while, then the write is given up as failed.
+// cut in two. A write that could not be made whole is not made at all. Close takes an
+// exclusive lock on the file for the write, so that two programs never write it at
+// once; LockForUpdate takes it earlier, to read the file and write it back with nobody
+// in between. A lock held elsewhere is waited for while it changes hands (each program
+// that holds it writes the file), and given up when it has not for a little while: the
+// write then fails. While it waits the program's window is answered.
 //
-// Only a regular file with a write permission bit is opened, for reading and writing.
-// A file that does not exist yet is made under its own name, complete before it has
-// it, never through a symbolic link. A symbolic link is followed only where the player
-// would follow it: every link on the way made by the player or by root, or lying in a
-// directory that nobody else may write to. Any other link, and a link to nothing, is
-// a file that may not be written, like a read-only one.
+// Only a regular file is opened. One that may not be written (it has no write
+// permission bit, or lies on a read-only medium) is opened for reading only: it is
+// read, and every write of it fails, for the reason WhyReadOnly gives. A file that does
+// not exist yet is made under its own name, complete before it has it, never through a
+// symbolic link. A symbolic link is followed only where the player would follow it:
+// every link on the way made by the player or by root, or lying in a directory that
+// nobody else may write to. Any other link, and a link to nothing, is refused; so is,
+// in a directory that others may write to, a file with a second name (a hard link).
+// A refused file is neither read nor written.
 
 #include <chrono>
 #include <cstdint>
@@ -38,16 +43,19 @@ class RecordFile {
   // An open file is closed; new contents not yet put in place by Close are dropped.
   ~RecordFile();
 
-  // Opens an existing file for reading, at its first record.
+  // Opens an existing file for reading, at its first record; for writing too, where it
+  // may be written.
   void OpenExisting(std::string_view name, int recordSize);
   // Opens an empty file of that name for writing; the old contents, if any, stay in
-  // place until Close. Fails where an existing file could not be opened by OpenExisting.
+  // place until Close. Fails where an existing file could not be opened by OpenExisting
+  // or may not be written.
   void Create(std::string_view name, int recordSize);
-  // Takes the exclusive lock of the open file, waiting a little while for another
-  // program to release it. Held until Close.
+  // Takes the exclusive lock of the open file, waiting while another program holds it
+  // (see above). Held until Close.
   void LockForUpdate();
   // The open file is being replaced from here on, as after Create: the writes that
-  // follow are its new contents, put in place by Close. The lock, if held, stays.
+  // follow are its new contents, put in place by Close. The lock, if held, stays. Fails
+  // on a file that may not be written.
   void Rewrite();
   // Copies the next record into the first recordSize bytes of `record`. Where fewer
   // bytes are left, copies those into its first bytes, keeps the rest and sets the
@@ -59,8 +67,15 @@ class RecordFile {
   // 0, or the system's error number of the first failure since the last call.
   int TakeErrorStatus();
   bool IsOpen() const { return mode_ != Mode::Closed; }
+  // The last OpenExisting found nothing at all of that name: the file is still to be made.
+  bool Missing() const { return missing_; }
+  // The open file holds no bytes.
+  bool IsEmpty() const;
+  // Why the open file may not be written, in the system's words ("Read-only file
+  // system"); empty where it may.
+  const std::string& WhyReadOnly() const { return readOnlyReason_; }
   // What went wrong at the failure the status tells of, in the system's words ("No
-  // space left on device") or, for a link refused, our own; empty before any failure.
+  // space left on device") or, for a file refused, our own; empty before any failure.
   const std::string& FailureReason() const { return failureReason_; }
 
  private:
@@ -68,6 +83,7 @@ class RecordFile {
 
   void Fail(int error, std::string reason = {});
   bool Usable(Mode wanted, size_t recordBytes);
+  void Attach(int fd, std::string_view name, int recordSize, Mode mode);
   bool Lock();
   void Commit();
   void Discard();
@@ -77,11 +93,21 @@ class RecordFile {
   Mode mode_ = Mode::Closed;
   bool locked_ = false;
   bool lockRefused_ = false;
+  bool missing_ = false;
+  int readOnly_ = 0;  // the error that keeps the open file from being written, or 0
+  std::string readOnlyReason_;
   std::vector<uint8_t> contents_;  // the new contents, while writing
   std::string name_;
   int status_ = 0;
   std::string failureReason_;
 };
 
-// How long a lock held by another program is waited for (the default: two seconds).
+// How long a lock held by another program is waited for without its changing hands
+// (the default: two seconds).
 void SetRecordLockPatience(std::chrono::milliseconds patience);
+
+// Whether a failure with this error number tells of the file itself, rather than of a
+// moment's trouble of the system (EIO, ENOMEM, another program's hold): the name holds
+// no file this program may read and write (no permission, a directory, not a regular
+// file, a link refused), so writing it would fail for the same reason.
+bool FailureTellsOfTheFile(int error);

@@ -2,7 +2,6 @@
 // The drawing surface: palette indices, lines, clearing, and the screen's start-up.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -96,8 +95,7 @@ void SlantedLine(int x1, int y1, int x2, int y2, uint8_t colour) {
 
 void RequireScreen() {
   if (ScreenOpen) return;
-  std::fprintf(stderr, "QUADRON: graphics not initialized: %s\n", ScreenFailure.c_str());
-  std::fflush(stderr);
+  backend::TellPlayer("QUADRON: graphics not initialized: " + ScreenFailure);
   backend::Exit(1);
 }
 

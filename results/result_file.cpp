@@ -2,16 +2,18 @@
 #include "results/result_file.h"
 
 #include <array>
-#include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "game/game_state.h"
 #include "platform/clock.h"
+#include "platform/program.h"
 
 RecordFile ResultFile;
 bool ResultTableUnsaved;
 bool SaveFailureReported;
+bool ReadFailureReported;
 
 namespace {
 
@@ -27,8 +29,13 @@ constexpr size_t DayAt = 15;
 constexpr size_t HourAt = 17;
 constexpr size_t MinuteAt = 19;
 
-// A score below every real one, for an entry that is to drop out.
+// The score an entry that is to drop out is given.
 constexpr int16_t DroppedScore = -1;
+// Where such an entry ranks: below every score, a damaged table's negative ones too.
+constexpr int32_t DroppedRank = std::numeric_limits<int32_t>::min();
+
+// The slots marked to drop out by the last ranking.
+std::array<bool, PlayerSlot + 1> Dropped;
 
 void Put(RecordBytes& bytes, size_t at, int16_t value) {
   const auto bits = static_cast<uint16_t>(value);
@@ -82,22 +89,24 @@ void StampPlayersResult() {
 // One entry per name: the lower of the player's two results is marked to drop out.
 void KeepOneEntryPerName() {
   ResultRecord& own = ResultTable[PlayerSlot];
+  Dropped = {};
   for (int i = 1; i <= StoredResults; ++i) {
     if (!SameText(ResultTable[i].name, PlayerName)) continue;
-    if (ResultTable[i].score < own.score) {
-      ResultTable[i].score = DroppedScore;
-    } else {
-      own.score = DroppedScore;
-    }
+    const int dropping = ResultTable[i].score < own.score ? i : PlayerSlot;
+    ResultTable[dropping].score = DroppedScore;
+    Dropped[dropping] = true;
   }
 }
+
+int32_t RankOf(int slot) { return Dropped[slot] ? DroppedRank : ResultTable[slot].score; }
 
 // Highest score first. Equal scores are never exchanged, so a new result ends below
 // the stored ones with the same score, and slot 10 receives the one that falls out.
 void SortByScore() {
   for (int i = 1; i < PlayerSlot;) {
-    if (ResultTable[i].score < ResultTable[i + 1].score) {
+    if (RankOf(i) < RankOf(i + 1)) {
       std::swap(ResultTable[i], ResultTable[i + 1]);
+      std::swap(Dropped[i], Dropped[i + 1]);
       i = 1;
     } else {
       ++i;
@@ -109,6 +118,21 @@ void SortByScore() {
 void EnterPlayersResult() {
   KeepOneEntryPerName();
   SortByScore();
+}
+
+void Tell(const char* what, const std::string& reason) {
+  TellPlayer(std::string("QUADRON: the result table ") + ResultFileName + " could not be " + what + ": " + reason);
+}
+
+// Told once a run, on standard error; the game goes on with the table in memory.
+void TellUnsaved(const std::string& reason) {
+  if (std::exchange(SaveFailureReported, true)) return;
+  Tell("saved", reason);
+}
+
+void TellUnread(const std::string& reason) {
+  if (std::exchange(ReadFailureReported, true)) return;
+  Tell("read", reason);
 }
 
 // Another run in the same directory may have entered results since this one read the
@@ -135,24 +159,32 @@ void ReadTableAsOnDisk() {
   ResultTable[PlayerSlot] = newResult;
 }
 
-// Writes slots 1..9: into the file still open from ReadTableAsOnDisk, or afresh. A
-// failure is told once a run, on standard error, and the game goes on with the table
-// in memory; the next game's write tries again.
+// Writes slots 1..9: into the file still open from ReadTableAsOnDisk, or, where there
+// was no file at all, into a new one. A file that could not be opened for another
+// reason (EIO, a link refused) is left alone: writing the run's table over it afresh
+// would erase what other runs entered. A failure is told once a run, and the game goes
+// on with the table in memory; the next game's write tries again.
 void WriteStoredResults() {
   if (ResultFile.IsOpen()) {
     ResultFile.Rewrite();
-  } else {
+  } else if (ResultFile.Missing()) {
     ResultFile.Create(ResultFileName, ResultRecordSize);
+  } else {
+    ResultTableUnsaved = true;
+    return TellUnsaved(ResultFile.FailureReason());
   }
   for (int i = 1; i <= StoredResults; ++i) WriteResultRecord(ResultTable[i]);
   ResultFile.Close();
   ResultTableUnsaved = ResultFile.TakeErrorStatus() != 0;
-  if (ResultTableUnsaved && !SaveFailureReported) {
-    SaveFailureReported = true;
-    std::fprintf(stderr, "QUADRON: the result table %s could not be saved: %s\n", ResultFileName,
-                 ResultFile.FailureReason().c_str());
-    std::fflush(stderr);
-  }
+  if (ResultTableUnsaved) TellUnsaved(ResultFile.FailureReason());
+}
+
+// Tells why the first screen's table could not be opened: a file that is no table this
+// run may write, as a table that cannot be saved; a trouble of the moment, as one that
+// could not be read, which the saves may yet get past.
+void TellOpeningFailure(int error) {
+  if (FailureTellsOfTheFile(error)) return TellUnsaved(ResultFile.FailureReason());
+  TellUnread(ResultFile.FailureReason());
 }
 
 }  // namespace
@@ -164,6 +196,24 @@ void ReadResultRecord(ResultRecord& record) {
 }
 
 void WriteResultRecord(const ResultRecord& record) { ResultFile.WriteRecord(Encode(record)); }
+
+void OpenResultFileFirstTime() {
+  ResultFile.TakeErrorStatus();  // nothing that came before is this screen's
+  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  if (ResultFile.Missing() || ResultFile.IsEmpty()) {
+    ResultFile.TakeErrorStatus();  // no table yet: the default one is made
+    CreateDefaultResultFile();
+    const bool made = ResultFile.TakeErrorStatus() == 0;
+    const std::string reason = ResultFile.FailureReason();
+    ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+    if (!made) {
+      ResultFile.TakeErrorStatus();  // the same trouble, told once
+      return TellUnsaved(reason);
+    }
+  }
+  if (const int status = ResultFile.TakeErrorStatus(); status != 0) return TellOpeningFailure(status);
+  if (!ResultFile.WhyReadOnly().empty()) TellUnsaved(ResultFile.WhyReadOnly());
+}
 
 void OpenResultFileToShow() {
   // Reading a closed file changes no slot: the table in memory stands.
@@ -182,7 +232,19 @@ void CreateDefaultResultFile() {
     record.hour = 12;
     record.minute = 0;
   }
-  ResultFile.Create(ResultFileName, ResultRecordSize);
+  ResultFile.OpenExisting(ResultFileName, ResultRecordSize);
+  if (ResultFile.IsOpen()) {
+    // An empty file is a table never written; one that another run has filled meanwhile
+    // is a table.
+    ResultFile.LockForUpdate();
+    if (!ResultFile.IsEmpty()) return ResultFile.Close();
+    ResultFile.Rewrite();
+  } else if (ResultFile.Missing()) {
+    ResultFile.TakeErrorStatus();  // nothing of that name: it is made
+    ResultFile.Create(ResultFileName, ResultRecordSize);
+  } else {
+    return;  // the reason it could not be opened stays the status
+  }
   for (const ResultRecord& record : defaults) WriteResultRecord(record);
   ResultFile.Close();
 }

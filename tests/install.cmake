@@ -21,7 +21,7 @@ if(NOT QUADRON_INSTALL_TESTS)
   return()
 endif()
 
-set(install_cases desktop-entry metainfo manual install-uninstall launcher-refuses shared-table)
+set(install_cases desktop-entry metainfo manual install-uninstall home-install launcher-refuses launcher-tells shared-table)
 # The real program in a window under a private X server.
 if(QUADRON_WINDOW_TESTS)
   list(APPEND install_cases launcher)

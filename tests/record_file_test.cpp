@@ -18,8 +18,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -385,8 +387,10 @@ TEST_F(RecordFileTest, NewFileKeepsTheOldPermissionsOrTakesTheDefault) {
   EXPECT_EQ(fs::status("fresh").permissions(), fs::status("reference").permissions());
 }
 
-// Runs as root too, where only the missing write permission bits make the file read-only.
-TEST_F(RecordFileTest, ReadOnlyFileIsNeitherOpenedNorReplaced) {
+// A file without write permission is read like any, and never written: every write of
+// it fails, with the reason the system gives. Created over, it stays closed. Runs as
+// root too, where only the missing write permission bits make the file read-only.
+TEST_F(RecordFileTest, ReadOnlyFileIsReadButNeverWritten) {
   constexpr auto ReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   for (const Opening& opening : Openings) {
     SCOPED_TRACE(opening.name);
@@ -398,14 +402,48 @@ TEST_F(RecordFileTest, ReadOnlyFileIsNeitherOpenedNorReplaced) {
 
     RecordFile file;
     Open(file, opening, path);
-    EXPECT_EQ(file.TakeErrorStatus(), EACCES);
-    file.WriteRecord(MakeRecord(0, NewSeed));
-    file.Close();
-    EXPECT_EQ(file.TakeErrorStatus(), EBADF) << "the file stayed closed";
+    if (opening.open == &RecordFile::OpenExisting) {
+      EXPECT_EQ(file.TakeErrorStatus(), 0);
+      EXPECT_EQ(file.WhyReadOnly(), "Permission denied");
+      for (int i = 0; i < RecordCount; ++i) {
+        Record record = UntouchedRecord();
+        file.ReadRecord(record);
+        EXPECT_EQ(record, MakeRecord(i, OldSeed)) << "record " << i;
+      }
+      file.LockForUpdate();
+      EXPECT_EQ(file.TakeErrorStatus(), 0);
+      file.Rewrite();
+      WriteRecords(file, NewSeed);
+      file.Close();
+      EXPECT_EQ(file.TakeErrorStatus(), EACCES);
+      EXPECT_EQ(file.FailureReason(), "Permission denied");
+    } else {
+      EXPECT_EQ(file.TakeErrorStatus(), EACCES);
+      file.WriteRecord(MakeRecord(0, NewSeed));
+      file.Close();
+      EXPECT_EQ(file.TakeErrorStatus(), EBADF) << "the file stayed closed";
+    }
     EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
     EXPECT_EQ(fs::status(path).permissions(), ReadOnly);
     EXPECT_EQ(Entries(directory), Names{ResultFile});
   }
+}
+
+// A file that holds nothing is told apart from one that does, and from no file at all.
+TEST_F(RecordFileTest, AnEmptyFileAndAMissingOneAreToldApart) {
+  WriteBytes("empty", {});
+  WriteBytes("full", Contents(OldSeed));
+  RecordFile file;
+  file.OpenExisting("empty", RecordSize);
+  EXPECT_TRUE(file.IsEmpty());
+  EXPECT_FALSE(file.Missing());
+  file.OpenExisting("full", RecordSize);
+  EXPECT_FALSE(file.IsEmpty());
+  EXPECT_FALSE(file.Missing());
+  file.OpenExisting("absent", RecordSize);
+  EXPECT_FALSE(file.IsEmpty());
+  EXPECT_TRUE(file.Missing());
+  EXPECT_EQ(file.TakeErrorStatus(), ENOENT);
 }
 
 TEST_F(RecordFileTest, DirectoryNameIsRefused) {
@@ -527,7 +565,8 @@ TEST_F(RecordFileTest, AnotherUsersLinkIsFollowedOnlyInThePlayersOwnDirectory) {
 }
 
 // A write the disk refuses (here: past the file size limit) leaves the old file whole,
-// or no file at all where there was none, and nothing beside it.
+// or no file at all where there was none, and nothing beside it: also where the limit
+// would let the first bytes of the new contents through and not the rest.
 TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no limit on the size of a process's files; WindowsRecordFile's writes fail "
@@ -543,37 +582,144 @@ TEST_F(RecordFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
       {"rewritten after reading", true, true},
       {"a new file", false, false},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    const fs::path directory = test.name;
-    const fs::path path = directory / ResultFile;
-    fs::create_directory(directory);
-    if (test.existing) WriteBytes(path, Contents(OldSeed));
+  constexpr long NoRoom = 0;
+  constexpr long RoomForPart = RecordSize * RecordCount / 2;
+  for (const long limit : {NoRoom, RoomForPart}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.name) + ", a limit of " + std::to_string(limit) + " bytes");
+      const fs::path directory = std::string(test.name) + std::to_string(limit);
+      const fs::path path = directory / ResultFile;
+      fs::create_directory(directory);
+      if (test.existing) WriteBytes(path, Contents(OldSeed));
 
-    RecordFile file;
-    if (test.rewrite) {
-      file.OpenExisting(path.string(), RecordSize);
-      file.LockForUpdate();
-      file.Rewrite();
-    } else {
-      file.Create(path.string(), RecordSize);
-    }
-    ASSERT_EQ(file.TakeErrorStatus(), 0);
-    WriteRecords(file, NewSeed);
-    {
-      const FileSizeLimit noRoom(0);
-      file.Close();
-    }
-    EXPECT_EQ(file.TakeErrorStatus(), EFBIG);
-    EXPECT_EQ(file.FailureReason(), "File too large");
-    if (test.existing) {
-      EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
-      EXPECT_EQ(Entries(directory), Names{ResultFile});
-    } else {
-      EXPECT_EQ(Entries(directory), Names{});
+      RecordFile file;
+      if (test.rewrite) {
+        file.OpenExisting(path.string(), RecordSize);
+        file.LockForUpdate();
+        file.Rewrite();
+      } else {
+        file.Create(path.string(), RecordSize);
+      }
+      ASSERT_EQ(file.TakeErrorStatus(), 0);
+      WriteRecords(file, NewSeed);
+      {
+        const FileSizeLimit tooSmall(limit);
+        file.Close();
+      }
+      EXPECT_EQ(file.TakeErrorStatus(), EFBIG);
+      EXPECT_EQ(file.FailureReason(), "File too large");
+      if (test.existing) {
+        EXPECT_EQ(ReadBytes(path), Contents(OldSeed));
+        EXPECT_EQ(Entries(directory), Names{ResultFile});
+      } else {
+        EXPECT_EQ(Entries(directory), Names{});
+      }
     }
   }
 #endif
+}
+
+// Nothing but a regular file is ever opened: a FIFO is turned away unopened, in words
+// that say why.
+TEST_F(RecordFileTest, AFifoIsNoFileToOpen) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs are POSIX's";
+#else
+  ASSERT_EQ(mkfifo(ResultFile, 0666), 0);
+  for (const Opening& opening : Openings) {
+    SCOPED_TRACE(opening.name);
+    RecordFile file;
+    Open(file, opening, ResultFile);
+    EXPECT_EQ(file.TakeErrorStatus(), EINVAL);
+    EXPECT_EQ(file.FailureReason(), "it is not a regular file");
+    EXPECT_FALSE(file.IsOpen());
+  }
+  struct stat info {};
+  ASSERT_EQ(lstat(ResultFile, &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+#endif
+}
+
+// A file with a second name is written through either name in a directory that only
+// the player may write to; in one that others may write to, anyone could have given
+// the player's file that name, and it is refused: neither read nor written.
+TEST_F(RecordFileTest, AHardLinkInADirectoryOthersMayWriteIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the rules for other users' directories are POSIX's";
+#else
+  struct Case {
+    const char* directory;
+    fs::perms mode;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"players", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, false},
+      {"shared", fs::perms::all, true},
+      {"group", fs::perms::owner_all | fs::perms::group_all, true},
+      {"sticky", fs::perms::all | fs::perms::sticky_bit, true},
+  };
+  WriteBytes("notes", Contents(OldSeed));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.directory);
+    const fs::path directory = test.directory;
+    fs::create_directory(directory);
+    fs::permissions(directory, test.mode);
+    const fs::path link = directory / ResultFile;
+    fs::create_hard_link("notes", link);
+    for (const Opening& opening : Openings) {
+      SCOPED_TRACE(opening.name);
+      RecordFile file;
+      Open(file, opening, link);
+      if (!test.refused) {
+        EXPECT_EQ(file.TakeErrorStatus(), 0);
+        continue;
+      }
+      EXPECT_EQ(file.TakeErrorStatus(), EACCES);
+      EXPECT_EQ(file.FailureReason(),
+                "it has a second name (a hard link), in a directory that other users may write to");
+      Record record = UntouchedRecord();
+      file.ReadRecord(record);
+      EXPECT_EQ(record, UntouchedRecord());
+      WriteRecords(file, NewSeed);
+      file.Close();
+    }
+    EXPECT_EQ(ReadBytes("notes"), Contents(OldSeed));
+  }
+#endif
+}
+
+// Other programs that save one after another, on slow storage, keep the lock longer in
+// all than the patience: it is waited for as long as it changes hands (each of them
+// writes the file), and then had.
+TEST_F(RecordFileTest, ALockThatChangesHandsIsWaitedFor) {
+  constexpr std::chrono::milliseconds Patience{2000};
+  constexpr int OtherSaves = 12;
+  constexpr std::chrono::milliseconds EachSave{250};  // 3 s in all
+  WriteBytes(ResultFile, Contents(OldSeed));
+  auto others = std::make_unique<HeldLock>(ResultFile);
+  ASSERT_TRUE(others->Held());
+  std::thread queue([&] {
+    for (int save = 0; save < OtherSaves; ++save) {
+      std::this_thread::sleep_for(EachSave);
+      WriteBytes(ResultFile, Contents(OldSeed + 10 + save));
+    }
+    others->Release();
+  });
+  RecordFile file;
+  file.OpenExisting(ResultFile, RecordSize);
+  file.LockForUpdate();
+  const int status = file.TakeErrorStatus();
+  queue.join();
+  ASSERT_EQ(status, 0) << file.FailureReason();
+  Record record{};
+  file.ReadRecord(record);
+  EXPECT_EQ(record, MakeRecord(0, OldSeed + 10 + OtherSaves - 1)) << "the last of the others' tables is read";
+  file.Rewrite();
+  WriteRecords(file, NewSeed);
+  file.Close();
+  EXPECT_EQ(file.TakeErrorStatus(), 0);
+  EXPECT_EQ(ReadBytes(ResultFile), Contents(NewSeed));
+  static_assert(OtherSaves * EachSave > Patience);
 }
 
 TEST_F(RecordFileTest, DestructionWithoutCloseLeavesTheOldFileWhole) {

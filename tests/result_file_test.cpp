@@ -142,7 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "new", 70,
                     Scores({{"a", 90}, {"b", 80}, {"c", 70}, {"d", 70}, {"new", 70}, {"e", 60}, {"f", 50},
                             {"g", 40}, {"h", 30}}),
-                    {"new", 20}}),
+                    {"new", 20}},
+        // A damaged table's scores below 0 do not keep the player's dropped entry in it.
+        RankingCase{"ABetterResultAboveADamagedTablesNegativeScores",
+                    Scores({{"bo", 90}, {"ann", 5}, {"cy", 4}, {"di", 3}, {"ed", 2}, {"fa", 1}, {"gu", -3},
+                            {"ha", -5}, {"io", -7}}),
+                    "ann", 8,
+                    Scores({{"bo", 90}, {"ann", 8}, {"cy", 4}, {"di", 3}, {"ed", 2}, {"fa", 1}, {"gu", -3},
+                            {"ha", -5}, {"io", -7}}),
+                    {"ann", -1}},
+        RankingCase{"AWorseResultBesideADamagedTablesNegativeScores",
+                    Scores({{"bo", 90}, {"ann", 50}, {"cy", 4}, {"di", 3}, {"ed", 2}, {"fa", 1}, {"gu", -3},
+                            {"ha", -5}, {"io", -7}}),
+                    "ann", 30,
+                    Scores({{"bo", 90}, {"ann", 50}, {"cy", 4}, {"di", 3}, {"ed", 2}, {"fa", 1}, {"gu", -3},
+                            {"ha", -5}, {"io", -7}}),
+                    {"ann", -1}}),
     [](const ::testing::TestParamInfo<RankingCase>& param) { return param.param.name; });
 
 TEST_F(ResultFileTest, TheDefaultFileByteForByte) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game_state.h"
@@ -63,6 +67,15 @@ std::string NameIn(const std::vector<uint8_t>& file, int record) {
 int16_t ScoreIn(const std::vector<uint8_t>& file, int record) {
   const size_t at = static_cast<size_t>(21 * record);
   return static_cast<int16_t>(file[at + 9] | file[at + 10] << 8);
+}
+
+// Runs `action` once, at the first wait of the program at or after `at`.
+void OnceAt(VirtualTime at, std::function<void()> action) {
+  headless::SetWaitObserver([at, action = std::move(action), done = false]() mutable {
+    if (done || headless::Now() < at) return;
+    done = true;
+    action();
+  });
 }
 
 class ResultScreens : public GameTest {
@@ -345,21 +358,73 @@ INSTANTIATE_TEST_SUITE_P(
                   {"cutshort", "7", "209.00.00", "00.00"},  // the low byte of 2001
                   EmptySlot}},
         FileCase{"NameLengthAboveEight", LongName(), {{"overlong", "10", "2019.03.04", "09.05"}}},
-        FileCase{"Empty", {}, {EmptySlot, EmptySlot}}),
+        // A file of no bytes is a table never written: it gets the default table.
+        FileCase{"Empty", {}, {{"Player 1", "0", "2012.01.01", "12.00"}, {"Player 2", "0", "2012.01.01", "12.00"}}}),
     [](const ::testing::TestParamInfo<FileCase>& param) { return param.param.label; });
 
-TEST_F(ResultScreens, AReadOnlyFileIsLeftAloneAndTheGameGoesOn) {
+// A table that may be read but not written is shown, and each game is ranked against it
+// in memory; the file is never written, and that it cannot be saved is told once.
+TEST_F(ResultScreens, AReadOnlyFileIsShownAndRankedAgainstButNeverWritten) {
   const auto contents = Table({{"a", 9}, {"b", 8}, {"c", 7}, {"d", 6}, {"e", 5}, {"f", 4}, {"g", 3}, {"h", 2}, {"i", 1}});
   WriteFile(ResultFileName, contents);
   fs::permissions(ResultFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const VirtualTime start = ScriptToFirstGame();
+  std::string shownFirst;
+  OnceAt(start, [&] { shownFirst = ResultTable[1].name.Text(); });
   headless::KeyAt(start, ' ');
   headless::KeyAt(start + 100ms, 'x');
+  StandardErrorCapture stderrCapture;
   RunTo(start + 500ms);  // on the second result screen
+  const std::string told = stderrCapture.Take();
+  headless::SetWaitObserver({});
   EXPECT_EQ(ReadFile(ResultFileName), contents);
-  // The table in memory started empty and holds the game just played.
-  EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");
-  EXPECT_EQ(ResultTable[2].name.length, 0);
+  EXPECT_EQ(shownFirst, "a");
+  ASSERT_GT(Score, 9);
+  const std::vector<std::string> ranked = {"ann", "a", "b", "c", "d", "e", "f", "g", "h"};
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(std::string(ResultTable[i].name.Text()), ranked[i - 1]) << "slot " << i;
+  EXPECT_EQ(told, "QUADRON: the result table rcrdlsta could not be saved: Permission denied\n");
+}
+
+// Numbers that no game gives, from a damaged table, are drawn cut to their column: the
+// date does not run into the time, nor the time off the screen.
+TEST_F(ResultScreens, NumbersOutOfRangeStayInTheirColumns) {
+  constexpr int16_t Lowest = -32768;
+  auto file = Record("far", Lowest, Lowest, Lowest, 32767, Lowest, Lowest);
+  const auto rest = Table({{"b", 8}, {"c", 7}, {"d", 6}, {"e", 5}, {"f", 4}, {"g", 3}, {"h", 2}, {"i", 1}});
+  file.insert(file.end(), rest.begin(), rest.end());
+  WriteFile(ResultFileName, file);
+  headless::KeyAt(0ms, Key::Enter);
+  RunTo(500ms);  // waiting for the name
+  const Rect row = TableRowRect(1);
+  const int y = 20;
+  const auto inkIn = [&](int left, int right) { return ExtentOf(Yellow, {left, row.top, right, row.bottom}).pixels; };
+  constexpr int DateX = 400;
+  constexpr int TimeX = 540;
+  constexpr int Gap = 4;
+  EXPECT_EQ(inkIn(TimeX - Gap, TimeX - 1), 0) << "the date reaches the time column";
+  EXPECT_EQ(inkIn(ScreenWidth - Gap, ScreenWidth - 1), 0) << "the time reaches the screen's edge";
+  // What is drawn in each column is the start of its text.
+  const struct {
+    std::string text;
+    Rect rect;
+  } columns[] = {
+      {"-32768.-32768.32767", {DateX, row.top, TimeX - 1, row.bottom}},
+      {"-32768.-32768", {TimeX, row.top, ScreenWidth - 1, row.bottom}},
+  };
+  // The masks to compare with clear the surface: what it shows is taken first.
+  std::vector<std::vector<bool>> shown;
+  for (const auto& column : columns) shown.push_back(ColourMask(Yellow, column.rect));
+  const std::vector<bool> nextRow = ColourMask(Yellow, TableRowRect(2));
+  for (size_t c = 0; c < std::size(columns); ++c) {
+    SCOPED_TRACE(columns[c].text);
+    const auto& [text, rect] = columns[c];
+    bool aStart = false;
+    for (size_t length = text.size(); length > 0 && !aStart; --length) {
+      aStart = shown[c] == BoldTextMask(text.substr(0, length), rect.left, y, 8, 19, 1, 2, rect);
+    }
+    EXPECT_TRUE(aStart);
+  }
+  EXPECT_EQ(nextRow, TableRowMask(2, {"b", "8", "2019.03.04", "09.05"}));
 }
 
 TEST_F(ResultScreens, AMissingFileOnALaterScreenLeavesTheTableInMemory) {
@@ -391,15 +456,6 @@ class ResultFileFaults : public ResultScreens {
     return RunTo(start + 2000ms);
   }
 };
-
-// Runs `action` once, at the first wait of the program at or after `at`.
-void OnceAt(VirtualTime at, std::function<void()> action) {
-  headless::SetWaitObserver([at, action = std::move(action), done = false]() mutable {
-    if (done || headless::Now() < at) return;
-    done = true;
-    action();
-  });
-}
 
 // A save that fails (the disk refuses to let the file grow, here) leaves the file as it
 // was, tells the player once on standard error, and the run goes on with its own table:
@@ -547,7 +603,7 @@ TEST_F(ResultFileFaults, AFailedSaveIsToldWithItsFirstReason) {
   const Case cases[] = {
       {"a directory", [] { fs::create_directory(ResultFileName); }, "Is a directory"},
 #ifndef _WIN32
-      {"a FIFO", [] { ASSERT_EQ(mkfifo(ResultFileName, 0666), 0); }, "Invalid argument"},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo(ResultFileName, 0666), 0); }, "it is not a regular file"},
 #endif
       {"no permission at all",
        [] {
@@ -594,6 +650,147 @@ TEST_F(ResultFileFaults, AReadOnlyDirectoryDestroysNothing) {
   if (after != before) {
     EXPECT_EQ(NameIn(after, 0), "ann");
   }
+}
+
+// Only a missing file is a new table. Where the file is there but cannot be opened for
+// a moment (here: no descriptor left, EMFILE), the first screen leaves it alone and
+// shows the table in memory, and says why; the game's save then ranks against the table
+// on disk, whose results are all kept.
+TEST_F(ResultFileFaults, AFileThatCannotBeOpenedForAMomentIsNoNewTable) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the limit on a process's descriptors is POSIX's; "
+                  "WindowsRecordFile.ATableHeldByAnotherProgramIsNoNewTable stands in";
+#elif defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers look at memory through pipes of their own, which need descriptors; "
+                  "faults.open_failure.first-screen stands in";
+#else
+  const auto others = Table({{"bo", 90}, {"cy", 80}, {"di", 70}, {"ed", 60}, {"fa", 50}, {"gu", 40}, {"ha", 30},
+                             {"io", 20}, {"jo", 10}});
+  WriteFile(ResultFileName, others);
+  StandardErrorCapture stderrCapture;
+  // No descriptor above the lowest free one: the next open finds none.
+  const int lowestFree = dup(STDIN_FILENO);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit none = before;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const VirtualTime start = ScriptToFirstGame();
+  std::string shownFirst = "?";
+  OnceAt(start, [&] {
+    setrlimit(RLIMIT_NOFILE, &before);
+    shownFirst = ResultTable[1].name.Text();
+  });
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 100ms, 'x');
+  EXPECT_EQ(RunTo(start + 500ms), headless::Stopped);
+  setrlimit(RLIMIT_NOFILE, &before);
+  headless::SetWaitObserver({});
+  EXPECT_EQ(stderrCapture.Take(), "QUADRON: the result table rcrdlsta could not be read: Too many open files\n");
+  EXPECT_EQ(shownFirst, "");
+  const auto file = ReadFile(ResultFileName);
+  ASSERT_EQ(file.size(), 189u);
+  const std::vector<std::string> expected = {"bo", "cy", "di", "ed", "fa", "gu", "ha", "io", "ann"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 9; ++i) names.push_back(NameIn(file, i));
+  EXPECT_EQ(names, expected) << "ann scored " << Score;
+#endif
+}
+
+// A file of no bytes is a table never written: the default table goes into that very
+// file, under its lock, unless the run that held the lock filled it meanwhile.
+TEST_F(ResultFileFaults, AnEmptyFileGetsTheDefaultTableUnlessFilledMeanwhile) {
+  // The masks to compare with clear the surface: what it shows is taken first.
+  const auto defaultsShown = [] {
+    std::vector<std::vector<bool>> rows;
+    for (int i = 1; i <= 9; ++i) rows.push_back(ColourMask(Yellow, TableRowRect(i)));
+    for (int i = 1; i <= 9; ++i) {
+      if (rows[static_cast<size_t>(i - 1)] !=
+          TableRowMask(i, {"Player " + std::to_string(i), "0", "2012.01.01", "12.00"})) {
+        return false;
+      }
+    }
+    return true;
+  };
+  WriteFile(ResultFileName, {});
+#ifndef _WIN32
+  constexpr mode_t Shared = 0664;
+  ASSERT_EQ(chmod(ResultFileName, Shared), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(ResultFileName, &before), 0);
+#else
+  const FileIdentity before = IdentityOf(ResultFileName);
+#endif
+  headless::KeyAt(0ms, Key::Enter);
+  RunTo(500ms);  // waiting for the name
+  EXPECT_TRUE(defaultsShown());
+  const auto file = ReadFile(ResultFileName);
+  ASSERT_EQ(file.size(), 189u);
+  EXPECT_EQ(NameIn(file, 0), "Player 1");
+#ifndef _WIN32
+  struct stat after {};
+  ASSERT_EQ(stat(ResultFileName, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written into the file itself";
+  EXPECT_EQ(after.st_mode & 07777, Shared);
+#else
+  EXPECT_EQ(IdentityOf(ResultFileName), before) << "written into the file itself";
+#endif
+
+  // Another run holds the lock, with the empty file, and saves its table before it lets
+  // go: that table is shown, and stays.
+  headless::Reset();
+  ResetGameState();
+  WriteFile(ResultFileName, {});
+  const auto others = Table({{"bo", 90}, {"cy", 80}, {"di", 70}, {"ed", 60}, {"fa", 50}, {"gu", 40}, {"ha", 30},
+                             {"io", 20}, {"jo", 10}});
+  auto otherRun = std::make_unique<HeldLock>(ResultFileName);
+  ASSERT_TRUE(otherRun->Held());
+  std::thread saving([&] {
+    std::this_thread::sleep_for(100ms);
+    WriteFile(ResultFileName, others);
+    otherRun->Release();
+  });
+  headless::KeyAt(0ms, Key::Enter);
+  RunTo(500ms);
+  saving.join();
+  EXPECT_EQ(ReadFile(ResultFileName), others);
+  const std::vector<bool> firstRow = ColourMask(Yellow, TableRowRect(1));
+  EXPECT_EQ(firstRow, TableRowMask(1, {"bo", "90", "2019.03.04", "09.05"}));
+}
+
+// Standard error a pipe whose buffer is full, which nobody reads: the line that tells of
+// the table is dropped, and the run goes on as if it had been written.
+TEST_F(ResultFileFaults, ANoticeThatCannotBeWrittenAtOnceIsDropped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows edition's notices go to a message box of its own";
+#else
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::vector<char> block(4096, 'x');
+  while (write(ends[1], block.data(), block.size()) > 0) {
+  }
+  for (char one = 'x'; write(ends[1], &one, 1) > 0;) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  // Full, and a write to it waits, as for a program that inherited it.
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) & ~O_NONBLOCK), 0);
+  std::fflush(stderr);
+  const int savedStderr = dup(STDERR_FILENO);
+  dup2(ends[1], STDERR_FILENO);
+  fs::create_directory(ResultFileName);  // no table can be saved: it is told at once
+  const VirtualTime start = ScriptToFirstGame();
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 100ms, 'x');
+  const int result = RunTo(start + 500ms);
+  dup2(savedStderr, STDERR_FILENO);
+  close(savedStderr);
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_EQ(result, headless::Stopped);  // on the second result screen
+  EXPECT_EQ(std::string(ResultTable[1].name.Text()), "ann");
+#endif
 }
 
 }  // namespace

@@ -16,11 +16,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/main_loop.h"
+#include "platform/headless.h"
 #include "platform/record_file.h"
 #include "results/result_file.h"
+#include "results/result_table.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/result_files.h"
 
 namespace {
@@ -342,6 +347,40 @@ TEST_F(WindowsRecordFile, TheDefaultTableGetsItsNameComplete) {
   EXPECT_EQ(watch.FirstChangeOf(L"rcrdlsta", TellingPatience), static_cast<DWORD>(FILE_ACTION_RENAMED_NEW_NAME));
   EXPECT_EQ(ReadFile(TableName).size(), static_cast<size_t>(RecordSize * RecordCount));
   EXPECT_EQ(Entries(), Names{TableName});
+}
+
+// Only a missing file is a new table. One that another program holds open, sharing it
+// with nobody, cannot be opened for the moment: the first result screen leaves it alone,
+// says why and shows the table in memory; once the other program has let go, the game's
+// save ranks against the table on disk.
+TEST_F(WindowsRecordFile, ATableHeldByAnotherProgramIsNoNewTable) {
+  headless::Reset();
+  ResetGameState();
+  CreateDefaultResultFile();
+  ASSERT_EQ(ResultFile.TakeErrorStatus(), 0);
+  const Bytes defaults = ReadFile(TableName);
+  auto other = std::make_unique<OtherHandle>(TableName, 0);
+  ASSERT_TRUE(other->IsOpen());
+  const headless::VirtualTime start = ScriptToFirstGame();
+  std::string shownFirst = "?";
+  headless::SetWaitObserver([&] {
+    if (!other || headless::Now() < start) return;
+    shownFirst = ResultTable[1].name.Text();
+    other.reset();
+  });
+  headless::KeyAt(start, ' ');
+  headless::KeyAt(start + 100ms, 'x');
+  headless::StopAt(start + 500ms);
+  StandardErrorCapture stderrCapture;
+  EXPECT_EQ(headless::Run([] { MainLoop(); }), headless::Stopped);
+  headless::SetWaitObserver({});
+  EXPECT_EQ(stderrCapture.Take(), "QUADRON: the result table rcrdlsta could not be read: another program kept it locked\n");
+  EXPECT_EQ(shownFirst, "");
+  const Bytes after = ReadFile(TableName);
+  ASSERT_EQ(after.size(), defaults.size());
+  EXPECT_EQ(std::string(after.begin() + 1, after.begin() + 4), "ann");
+  EXPECT_TRUE(std::equal(defaults.begin(), defaults.end() - RecordSize, after.begin() + RecordSize))
+      << "Player 1 to 8 follow";
 }
 
 // On a disk of its own that is full (tests/wine/full_disk.sh makes one and names it in

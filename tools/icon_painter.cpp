@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Draws the game's icon: a block of 3 × 3 cells of the well, upright and lying tiles
-// interlocking as the cell renderer draws them, in three of the pieces' colours. Every
-// size is drawn line by line at that size, nothing is enlarged or shrunk: from 48 px up
-// with the renderer's own tile scaled to the pitch that fits, below that with small
-// tiles designed for the size. The scalable picture is the block at the renderer's own
-// pitch, each tile an outline of its pixels.
+// Draws the game's icon: two of the game's pieces come to rest in a square of 3 × 3
+// cells of the well, each cell a tile as the cell renderer draws one, upright and lying
+// tiles interlocking, in the pieces' own shapes and colours. Every size is drawn line by
+// line at that size, nothing is enlarged or shrunk: with the renderer's own tile scaled
+// to the pitch that fits where that scaling leaves the tile clean, and with tiles
+// designed for the size where it would not (up to 64 px). The scalable picture is the
+// pieces at the renderer's own pitch, each tile an outline of its pixels.
 //
 //   icon_painter DIRECTORY SIZE...    writes DIRECTORY/quadron-SIZE.png for each size,
 //                                     and DIRECTORY/quadron.svg
 //   icon_painter --maskable DIRECTORY SIZE...
-//                                     writes DIRECTORY/quadron-maskable-SIZE.png: the block
-//                                     on black, inside the middle that any mask keeps (an
-//                                     installed web app's icon, which the system crops)
-//   icon_painter --window-icon FILE   writes FILE, a C++ source of the pictures the
-//                                     window shows as its icon (platform/sdl/window_icon.h)
+//                                     writes DIRECTORY/quadron-maskable-SIZE.png: the
+//                                     pieces on black, inside the middle that any mask
+//                                     keeps (an installed web app's icon, which the system
+//                                     crops to a shape of its own)
+//   icon_painter --window-icon FILE SIZE...
+//                                     writes FILE, a C++ source of the pictures the
+//                                     window offers as its icon, one for each size
+//                                     (platform/sdl/window_icon.h)
 
 #include <algorithm>
 #include <array>
@@ -152,14 +156,40 @@ TileShape Scaled(const TileShape& renderer, int pitch) {
   return scaled;
 }
 
-// Below this size the renderer's tile, scaled down, fits badly: a 32 px icon holds its
-// block only at the pitch of 6, inside a margin of 5 px, and a 16 px one at no pitch (at
-// 4 its stem is gone). The small sizes have tiles designed for them instead.
-constexpr int SmallestScaledSize = 48;
+// Whether no pixel of the tile stands out on its own or leaves a dent of one pixel: every
+// pixel has at least two of the four beside it in the tile, and no pixel outside it has
+// three. Scaled down to a small pitch, the renderer's tile gets such spurs at the tips
+// of its caps (at 10 and 14 px, say); the icons take no tile that has them.
+bool Clean(const TileShape& shape) {
+  const int reach = shape.Reach();
+  const int side = 2 * reach + 2;  // a pixel of room around the tile
+  std::vector<bool> inked(static_cast<size_t>(side * side));
+  // Pixel (x, y) counted from the anchor, as the cell renderer counts.
+  auto index = [&](int x, int y) { return static_cast<size_t>((y + reach + 1) * side + x + reach + 1); };
+  auto at = [&](int x, int y) { return inked[index(x, y)]; };
+  for (int k = 1; k <= shape.HalfWidth(); ++k) {
+    const ProfileColumn& column = shape.columns[static_cast<size_t>(k - 1)];
+    for (int distance = column.inner; distance <= column.outer; ++distance) {
+      for (const int x : {-k, k - 1}) {
+        for (const int y : {-distance, distance - 1}) {
+          inked[index(x, y)] = true;
+        }
+      }
+    }
+  }
+  for (int y = -reach; y < reach; ++y) {
+    for (int x = -reach; x < reach; ++x) {
+      const int beside = at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1);
+      if (at(x, y) ? beside < 2 : beside > 2) return false;
+    }
+  }
+  return true;
+}
 
-// Tiles for the small sizes, each interlocking as the renderer's do. The painter picks
-// the largest whose block fits: at 16, 24 and 32 px one each.
-const std::array<TileShape, 3> DesignedShapes = {{
+// Tiles designed for the small sizes, each interlocking as the renderer's do. The
+// painter takes the one of the largest pitch that fits, unless a clean scaled tile of
+// the renderer's is larger: at 16, 24, 32, 48 and 64 px one each.
+const std::array<TileShape, 5> DesignedShapes = {{
     // 16 px: a capital I of 4 × 6 px, a stem 2 px wide between caps 4 px wide.
     {4, {{1, 3}, {3, 3}}},
     // 24 px: 8 × 10 px, a stem 2 px wide; the caps' ends bend back towards the stem as
@@ -169,50 +199,79 @@ const std::array<TileShape, 3> DesignedShapes = {{
     // tiles 12 px long that interlock at this pitch, none with a stem 2 px wide has its
     // caps at the ends.
     {8, {{1, 6}, {1, 6}, {6, 6}, {6, 6}, {5, 6}}},
+    // 48 px: the renderer's tile scaled to 14 × 18 px, the tips of the caps mended: each
+    // hook a block of two columns, where the scaling left a pixel on its own at its end.
+    {10, {{1, 9}, {5, 9}, {7, 9}, {8, 9}, {8, 8}, {6, 8}, {6, 7}}},
+    // 64 px: the renderer's tile scaled to 18 × 26 px, the hooks mended in the same way.
+    {14, {{1, 13}, {5, 13}, {9, 13}, {10, 13}, {10, 12}, {10, 12}, {10, 12}, {8, 12}, {8, 11}}},
 }};
 
-// --- The block ---
+// --- The pieces ---
 
-constexpr int BlockCells = 3;
-constexpr int TileCount = BlockCells * BlockCells;
-// The centre tile lies, as cells do whose column + row is even; the four tiles beside
-// it stand upright, the corners lie.
-constexpr int16_t CentreColour = Yellow;
-constexpr int16_t SideColour = LightBlue;
-constexpr int16_t CornerColour = LightRed;
+// The icon shows two of the game's pieces come to rest in a square of 3 × 3 cells, as
+// the game draws them: the T (type 5, turned to point down) on the L (type 3, lying,
+// its end raised at the right), one cell left empty at the left of the middle row.
+// Cells are counted as on the board: columns to the right, rows upwards.
+constexpr int SquareCells = 3;
+struct RestingPiece {
+  int16_t type;
+  int16_t orientation;
+  int16_t column;  // of the reference cell, in the square
+  int16_t row;
+};
+constexpr std::array<RestingPiece, 2> IconPieces = {{{5, 3, 1, 2}, {3, 1, 1, 0}}};
+
+constexpr int NoTile = -1;
+
+// The cells of the square, each the number of the piece on it or NoTile, from the
+// game's own catalogue (InitGame has filled it).
+using SquareOfCells = std::array<std::array<int, SquareCells>, SquareCells>;  // [column][row]
+
+std::optional<SquareOfCells> PiecesInSquare() {
+  SquareOfCells square;
+  for (auto& column : square) column.fill(NoTile);
+  for (size_t piece = 0; piece < IconPieces.size(); ++piece) {
+    const RestingPiece& resting = IconPieces[piece];
+    const ShapeText& shape = PieceShapes[resting.type][resting.orientation];
+    for (size_t k = 0; k + 1 < shape.size(); k += 2) {
+      const int column = resting.column + shape[k] - '0';
+      const int row = resting.row + shape[k + 1] - '0';
+      if (column < 0 || row < 0 || column >= SquareCells || row >= SquareCells) return std::nullopt;
+      if (square[column][row] != NoTile) return std::nullopt;
+      square[column][row] = static_cast<int>(piece);
+    }
+  }
+  return square;
+}
+
+int16_t ColourOfPiece(int piece) { return PieceColours[IconPieces[static_cast<size_t>(piece)].type]; }
+
+// The number of the tile of cell (column, row), one for each cell of the square.
+int TileOf(int column, int row) { return row * SquareCells + column; }
 
 // Nothing is drawn within a 16th of the icon's size of its edges.
 constexpr int MarginFraction = 16;
 int Margin(int size) { return size / MarginFraction; }
 
-// Width and height of the block: both kinds of tile are at each of its edges.
-int BlockExtent(const TileShape& shape) { return (BlockCells - 1) * shape.pitch + 2 * shape.Reach(); }
+// Width and height of the square: both kinds of tile are at each of its edges.
+int SquareExtent(const TileShape& shape) { return (SquareCells - 1) * shape.pitch + 2 * shape.Reach(); }
 
 // A maskable icon keeps what matters inside the circle of this share of its size about
 // its centre: whatever shape a system cuts the icon to, that circle stays.
 constexpr int SafeZonePercent = 80;
 
-// Plain icons are the block alone, on nothing; maskable ones the block on black, in the
-// safe zone.
+// Plain icons are the pieces alone, on nothing; maskable ones the pieces on black, in
+// the safe zone.
 enum class IconKind { Plain, Maskable };
 
-// The block fits inside the margin, or, maskable, its corners inside the safe zone's
+// The square fits inside the margin, or, maskable, its corners inside the safe zone's
 // circle: (extent · √2)² ≤ (size · SafeZonePercent / 100)².
-bool BlockFits(const TileShape& shape, int size, IconKind kind) {
-  const int64_t extent = BlockExtent(shape);
+bool SquareFits(const TileShape& shape, int size, IconKind kind) {
+  const int64_t extent = SquareExtent(shape);
   if (kind == IconKind::Plain) return extent <= size - 2 * Margin(size);
   const int64_t zone = int64_t{size} * SafeZonePercent;
   return 2 * extent * extent * 100 * 100 <= zone * zone;
 }
-
-int16_t ColourOf(int tile) {
-  const int column = tile % BlockCells;
-  const int row = tile / BlockCells;
-  if (column == BlockCells / 2 && row == BlockCells / 2) return CentreColour;
-  return (column + row) % 2 != 0 ? SideColour : CornerColour;
-}
-
-constexpr int NoTile = -1;
 
 // A square of pixels, each the number of the tile that covers it.
 class Canvas {
@@ -274,72 +333,97 @@ void DrawTile(Canvas& canvas, const TileShape& shape, int x, int y, bool upright
   }
 }
 
-// The block in the middle of a canvas of `size`; when it cannot be centred to the pixel,
-// half a pixel nearer the top left.
-Canvas DrawBlock(const TileShape& shape, int size) {
+// The pieces in the middle of a canvas of `size`, each cell's tile upright where the
+// cell's column + row is odd, as on the board; when the square cannot be centred to the
+// pixel, half a pixel nearer the top left.
+Canvas DrawPieces(const TileShape& shape, int size, const SquareOfCells& square) {
   Canvas canvas(size);
-  const int first = (size - BlockExtent(shape)) / 2 + shape.Reach();  // the top left tile's anchor
-  for (int tile = 0; tile < TileCount; ++tile) {
-    const int column = tile % BlockCells;
-    const int row = tile / BlockCells;
-    DrawTile(canvas, shape, first + column * shape.pitch, first + row * shape.pitch, (column + row) % 2 != 0, tile);
+  const int first = (size - SquareExtent(shape)) / 2 + shape.Reach();  // the top left tile's anchor
+  for (int column = 0; column < SquareCells; ++column) {
+    for (int row = 0; row < SquareCells; ++row) {
+      if (square[column][row] == NoTile) continue;
+      const int fromTop = SquareCells - 1 - row;
+      DrawTile(canvas, shape, first + column * shape.pitch, first + fromTop * shape.pitch, (column + row) % 2 != 0,
+               TileOf(column, row));
+    }
   }
   return canvas;
 }
 
-std::vector<uint8_t> Rgba(const Canvas& canvas, IconKind kind) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(canvas.Size() * canvas.Size() * RgbaBytes));
-  uint8_t* out = rgba.data();
+// A picture as colours of the palette, a byte a pixel row by row from the top, with
+// ClearPixel where nothing is drawn (the window's icon reads them so: it is
+// window_icon::ClearPixel too).
+constexpr uint8_t ClearPixel = 0xFF;
+struct Picture {
+  int size;
+  std::vector<uint8_t> colours;
+};
+
+int16_t ColourOfTile(int tile, const SquareOfCells& square) {
+  return ColourOfPiece(square[tile % SquareCells][tile / SquareCells]);
+}
+
+Picture Colours(const Canvas& canvas, const SquareOfCells& square) {
+  Picture picture{canvas.Size(), std::vector<uint8_t>(static_cast<size_t>(canvas.Size() * canvas.Size()), ClearPixel)};
   for (int y = 0; y < canvas.Size(); ++y) {
-    for (int x = 0; x < canvas.Size(); ++x, out += RgbaBytes) {
+    for (int x = 0; x < canvas.Size(); ++x) {
       const int tile = canvas.TileAt(x, y);
-      if (tile == NoTile) {
-        if (kind == IconKind::Maskable) out[3] = 0xFF;  // black; transparent otherwise
-        continue;
-      }
-      const uint32_t rgb = PaletteRgb(ColourOf(tile));
+      if (tile != NoTile) picture.colours[static_cast<size_t>(y * canvas.Size() + x)] =
+          static_cast<uint8_t>(ColourOfTile(tile, square));
+    }
+  }
+  return picture;
+}
+
+std::vector<uint8_t> Rgba(const Picture& picture, IconKind kind = IconKind::Plain) {
+  std::vector<uint8_t> rgba(picture.colours.size() * RgbaBytes);
+  uint8_t* out = rgba.data();
+  for (const uint8_t colour : picture.colours) {
+    if (colour == ClearPixel) {
+      if (kind == IconKind::Maskable) out[3] = 0xFF;  // black; transparent otherwise
+    } else {
+      const uint32_t rgb = PaletteRgb(colour);
       out[0] = static_cast<uint8_t>(rgb >> 16);
       out[1] = static_cast<uint8_t>(rgb >> 8);
       out[2] = static_cast<uint8_t>(rgb);
       out[3] = 0xFF;
     }
+    out += RgbaBytes;
   }
   return rgba;
 }
 
-// The shape for an icon of `size`: the largest whose block fits (and, scaled, whose
-// tiles still interlock: not every pitch keeps them so).
+// The shape for an icon of `size`: of those whose square fits inside the margin, the
+// one of the largest pitch, among the designed tiles and the renderer's scaled ones that
+// are clean; a designed one where both have that pitch.
 std::optional<TileShape> ShapeForSize(const TileShape& renderer, int size, IconKind kind) {
   std::optional<TileShape> best;
-  if (size < SmallestScaledSize) {
-    for (const TileShape& shape : DesignedShapes) {
-      if (BlockFits(shape, size, kind) && (!best || shape.pitch > best->pitch)) best = shape;
-    }
-  } else {
-    for (int pitch = 2; pitch <= size; pitch += 2) {
-      TileShape shape = Scaled(renderer, pitch);
-      if (BlockFits(shape, size, kind) && Interlocks(shape)) best = std::move(shape);
-    }
+  for (const TileShape& shape : DesignedShapes) {
+    if (SquareFits(shape, size, kind) && (!best || shape.pitch > best->pitch)) best = shape;
+  }
+  for (int pitch = 2; pitch <= size; pitch += 2) {
+    TileShape shape = Scaled(renderer, pitch);
+    if (SquareFits(shape, size, kind) && Clean(shape) && (!best || shape.pitch > best->pitch)) best = std::move(shape);
   }
   return best;
 }
 
-// The icon at `size`; or nothing, and why, when no shape fits or its tiles would not
-// interlock.
-std::optional<std::vector<uint8_t>> Icon(const TileShape& renderer, int size, std::string& why,
-                                         IconKind kind = IconKind::Plain) {
+// The icon at `size`; or nothing, and why, when no shape fits, its tiles would not
+// interlock or the pieces do not fit the square.
+std::optional<Picture> Icon(const TileShape& renderer, int size, std::string& why, IconKind kind = IconKind::Plain) {
   const std::string pixels = std::to_string(size) + " px";
   const std::optional<TileShape> shape = ShapeForSize(renderer, size, kind);
-  if (!shape) {
-    why = "no tiles fit an icon of " + pixels;
+  const std::optional<SquareOfCells> square = PiecesInSquare();
+  if (!shape || !square) {
+    why = !shape ? "no tiles fit an icon of " + pixels : "the icon's pieces do not fit its square of cells";
     return std::nullopt;
   }
-  const Canvas canvas = DrawBlock(*shape, size);
+  const Canvas canvas = DrawPieces(*shape, size, *square);
   if (!Interlocks(*shape) || canvas.Spoilt()) {
     why = "the tiles of the icon of " + pixels + " do not interlock";
     return std::nullopt;
   }
-  return Rgba(canvas, kind);
+  return Colours(canvas, *square);
 }
 
 // --- The scalable picture ---
@@ -416,26 +500,32 @@ std::string HexColour(int colour) {
   return text;
 }
 
-// The smallest side of a square that holds the block of `shape` inside the margin.
+// The smallest side of a square that holds the pieces' square of `shape` inside the margin.
 int ScalableSide(const TileShape& shape) {
-  int side = BlockExtent(shape);
-  while ((side - BlockExtent(shape)) / 2 < (side + MarginFraction - 1) / MarginFraction) ++side;
+  int side = SquareExtent(shape);
+  while ((side - SquareExtent(shape)) / 2 < (side + MarginFraction - 1) / MarginFraction) ++side;
   return side;
 }
 
-// The block at the renderer's own pitch, a path for each tile in one unit a pixel.
+// The pieces at the renderer's own pitch, a path for each tile in one unit a pixel.
 std::optional<std::string> ScalablePicture(const TileShape& renderer) {
-  if (!Interlocks(renderer)) return std::nullopt;
+  const std::optional<SquareOfCells> square = PiecesInSquare();
+  if (!square || !Interlocks(renderer)) return std::nullopt;
   const int side = ScalableSide(renderer);
-  const Canvas canvas = DrawBlock(renderer, side);
+  const Canvas canvas = DrawPieces(renderer, side, *square);
   if (canvas.Spoilt()) return std::nullopt;
   const std::string length = std::to_string(side);
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + length + " " + length +
                     "\" width=\"" + length + "\" height=\"" + length + "\">\n"
                     "<title>QUADRON</title>\n";
-  for (int tile = 0; tile < TileCount; ++tile) {
-    svg += "<path fill=\"" + HexColour(ColourOf(tile)) + "\" d=\"" + PathData(Outlines(canvas, tile)) + "\"/>\n";
+  for (int row = SquareCells - 1; row >= 0; --row) {
+    for (int column = 0; column < SquareCells; ++column) {
+      if ((*square)[column][row] == NoTile) continue;
+      const int tile = TileOf(column, row);
+      svg += "<path fill=\"" + HexColour(ColourOfTile(tile, *square)) + "\" d=\"" + PathData(Outlines(canvas, tile)) +
+             "\"/>\n";
+    }
   }
   svg += "</svg>\n";
   return svg;
@@ -443,9 +533,6 @@ std::optional<std::string> ScalablePicture(const TileShape& renderer) {
 
 // --- The window's icon ---
 
-// The window shows the small picture at scale 1, the large one from scale 2 up.
-constexpr int SmallWindowIconSize = 32;
-constexpr int LargeWindowIconSize = 64;
 constexpr int BytesPerSourceLine = 16;
 
 std::string ByteArray(std::string_view name, const std::vector<uint8_t>& bytes) {
@@ -459,19 +546,27 @@ std::string ByteArray(std::string_view name, const std::vector<uint8_t>& bytes) 
   return text + "\n};\n";
 }
 
-std::optional<std::string> WindowIconSource(const TileShape& renderer, std::string& why) {
-  const auto small = Icon(renderer, SmallWindowIconSize, why);
-  const auto large = Icon(renderer, LargeWindowIconSize, why);
-  if (!small || !large) return std::nullopt;
-  return "// Written by tools/icon_painter at build time: the window's icons, four bytes a pixel\n"
-         "// (red, green, blue, alpha), row by row from the top.\n\n"
+// The pictures the window offers as its icon, one for each size, smallest first.
+std::optional<std::string> WindowIconSource(const TileShape& renderer, const std::vector<int>& sizes,
+                                            std::string& why) {
+  std::string arrays;
+  std::string list;
+  for (const int size : sizes) {
+    const std::optional<Picture> picture = Icon(renderer, size, why);
+    if (!picture) return std::nullopt;
+    const std::string name = "Pixels" + std::to_string(size);
+    arrays += ByteArray(name, picture->colours) + "\n";
+    list += "    {" + std::to_string(size) + ", " + name + "},\n";
+  }
+  return "// Written by tools/icon_painter at build time: the window's icons, a colour of the\n"
+         "// palette a pixel (ClearPixel where nothing is drawn), row by row from the top.\n\n"
          "#include \"platform/sdl/window_icon.h\"\n\n"
          "namespace window_icon {\n"
          "namespace {\n\n" +
-         ByteArray("SmallPixels", *small) + "\n" + ByteArray("LargePixels", *large) +
-         "\n}  // namespace\n\n"
-         "const Picture SmallPicture{" + std::to_string(SmallWindowIconSize) + ", SmallPixels};\n"
-         "const Picture LargePicture{" + std::to_string(LargeWindowIconSize) + ", LargePixels};\n\n"
+         arrays +
+         "const Picture List[] = {\n" + list + "};\n\n"
+         "}  // namespace\n\n"
+         "const std::span<const Picture> Pictures{List};\n\n"
          "}  // namespace window_icon\n";
 }
 
@@ -491,34 +586,43 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-int WriteWindowIcon(const TileShape& renderer, const std::string& path) {
+// The sizes of the command line, or nothing when one is not a size this draws.
+std::optional<std::vector<int>> Sizes(const std::vector<std::string>& texts) {
+  std::vector<int> sizes;
+  for (const std::string& text : texts) {
+    const int size = std::atoi(text.c_str());
+    if (size < 1 || size > LargestSize) return std::nullopt;
+    sizes.push_back(size);
+  }
+  return sizes;
+}
+
+int WriteWindowIcon(const TileShape& renderer, const std::string& path, const std::vector<int>& sizes) {
   std::string why;
-  const std::optional<std::string> source = WindowIconSource(renderer, why);
+  const std::optional<std::string> source = WindowIconSource(renderer, sizes, why);
   if (!source) return Fail(why);
   if (!WriteText(path, *source)) return Fail(path + " could not be written");
   return 0;
 }
 
 // DIRECTORY/quadron-SIZE.png (or quadron-maskable-SIZE.png) for each size.
-int WritePictures(const TileShape& renderer, const std::string& directory, const std::vector<std::string>& sizes,
+int WritePictures(const TileShape& renderer, const std::string& directory, const std::vector<int>& sizes,
                   IconKind kind) {
   const std::string prefix = directory + (kind == IconKind::Maskable ? "/quadron-maskable-" : "/quadron-");
-  for (const std::string& text : sizes) {
-    const int size = std::atoi(text.c_str());
-    if (size < 1 || size > LargestSize) return Fail("no icon of size " + text);
+  for (const int size : sizes) {
     std::string why;
-    const std::optional<std::vector<uint8_t>> rgba = Icon(renderer, size, why, kind);
-    if (!rgba) return Fail(why);
+    const std::optional<Picture> picture = Icon(renderer, size, why, kind);
+    if (!picture) return Fail(why);
     const std::string path = prefix + std::to_string(size) + ".png";
-    if (!headless::SavePng(path, size, size, *rgba)) return Fail(path + " could not be written");
+    if (!headless::SavePng(path, size, size, Rgba(*picture, kind))) return Fail(path + " could not be written");
   }
   return 0;
 }
 
-int WriteIcons(const TileShape& renderer, const std::string& directory, const std::vector<std::string>& sizes) {
+int WriteIcons(const TileShape& renderer, const std::string& directory, const std::vector<int>& sizes) {
   if (const int failed = WritePictures(renderer, directory, sizes, IconKind::Plain); failed != 0) return failed;
   const std::optional<std::string> svg = ScalablePicture(renderer);
-  if (!svg) return Fail("the renderer's tiles do not interlock");
+  if (!svg) return Fail("the renderer's tiles do not interlock, or the pieces do not fit their square");
   const std::string path = directory + "/quadron.svg";
   if (!WriteText(path, *svg)) return Fail(path + " could not be written");
   return 0;
@@ -528,18 +632,22 @@ int WriteIcons(const TileShape& renderer, const std::string& directory, const st
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const bool windowIcon = arguments.size() == 2 && arguments[0] == "--window-icon";
-  const bool maskable = arguments.size() >= 3 && arguments[0] == "--maskable";
-  if (!windowIcon && !maskable && (arguments.size() < 2 || arguments[0].starts_with("-"))) {
+  const bool windowIcon = !arguments.empty() && arguments[0] == "--window-icon";
+  const bool maskable = !arguments.empty() && arguments[0] == "--maskable";
+  const std::optional<std::vector<int>> sizes =
+      arguments.size() >= 3 ? Sizes({arguments.begin() + 2, arguments.end()}) : std::nullopt;
+  const std::optional<std::vector<int>> iconSizes =
+      arguments.size() >= 2 ? Sizes({arguments.begin() + 1, arguments.end()}) : std::nullopt;
+  if (windowIcon || maskable ? !sizes : (!iconSizes || arguments[0].starts_with("-"))) {
     std::fprintf(stderr,
                  "usage: icon_painter DIRECTORY SIZE...\n"
                  "       icon_painter --maskable DIRECTORY SIZE...\n"
-                 "       icon_painter --window-icon FILE\n");
+                 "       icon_painter --window-icon FILE SIZE...\n");
     return 2;
   }
   const std::optional<TileShape> renderer = RendererShape();
   if (!renderer) return Fail("the cell renderer's tile is not made of one line a column");
-  if (windowIcon) return WriteWindowIcon(*renderer, arguments[1]);
-  if (maskable) return WritePictures(*renderer, arguments[1], {arguments.begin() + 2, arguments.end()}, IconKind::Maskable);
-  return WriteIcons(*renderer, arguments[0], {arguments.begin() + 1, arguments.end()});
+  if (windowIcon) return WriteWindowIcon(*renderer, arguments[1], *sizes);
+  if (maskable) return WritePictures(*renderer, arguments[1], *sizes, IconKind::Maskable);
+  return WriteIcons(*renderer, arguments[0], *iconSizes);
 }

@@ -26,7 +26,8 @@ target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(quadron_game STATIC ${GAME_SOURCES})
 target_include_directories(quadron_game PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_executable(quadron game/main.cpp)
+# The entry point the page hands its gamepads to, linked whole: nothing else calls it.
+add_executable(quadron game/main.cpp platform/web/gamepads.cpp)
 target_link_libraries(quadron PRIVATE quadron_game platform_web)
 set_target_properties(quadron PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
 # ASYNCIFY turns each wait of the game's loops into a return to the browser.
@@ -49,7 +50,7 @@ foreach(file ${PAGE_FILES})
 endforeach()
 
 # The installed app's icons, of 192 and 512 px, drawn by the native build's icon painter
-# like the other icons: the block alone, and the block on black inside the middle that
+# like the other icons: the pieces alone, and the pieces on black inside the middle that
 # every mask keeps (maskable), which systems crop to their icons' shape.
 get_filename_component(native_icons "${QUADRON_ICON}" DIRECTORY)
 get_filename_component(native_build "${native_icons}" DIRECTORY)

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/backend.h"
@@ -19,14 +21,19 @@
 #include "platform/sdl/game_controller.h"
 #include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/wayland_connection.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/sdl/window_pixels.h"
 #include "platform/sdl/x_connection.h"
 #include "platform/sdl/x_window_manager.h"
 
 namespace {
 
 constexpr int64_t NanosPerSecond = 1'000'000'000;
+// The window's class on X and its app id on Wayland: the name of the desktop entry
+// (quadron.desktop, whose StartupWMClass it is too), by which a dock shows its icon.
+constexpr const char* ApplicationId = "quadron";
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -73,9 +80,13 @@ int ScaleForDisplay() {
   return std::max(1, std::min(usable.w / ScreenWidth, usable.h / ScreenHeight));
 }
 
-// The window goes at once; the program finds Esc at every key read from then on.
+// The X display or the Wayland compositor went away.
+bool DisplayLost() { return x_connection::Lost() || wayland_connection::Lost(); }
+
+// The window goes at once; the program finds Esc at every key read from then on. A
+// window whose display went away is left as it is.
 void CloseWindow() {
-  if (Screen.window) x_connection::Guarded([] { SDL_DestroyWindow(Screen.window); });
+  if (Screen.window && !DisplayLost()) x_connection::Guarded([] { SDL_DestroyWindow(Screen.window); });
   Screen.window = nullptr;
   platform::RequestClose();
 }
@@ -158,28 +169,69 @@ void HandleEvent(const SDL_Event& event) {
       return;
     }
     default:
-      platform::PushKeys(game_controller::HandleEvent(event));
+      game_controller::HandleEvent(event);
       return;
   }
 }
 
-// A window needs a display. Where the user has not chosen a video driver, only those
-// of the displays named in the environment are tried: the others would draw into
-// memory that nobody sees, or complain about a display that is not there.
-bool StartVideo(std::string& reason) {
-  if (std::getenv("SDL_VIDEODRIVER")) {
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    reason = SDL_GetError();
+// What SDL said went wrong, or `otherwise` where it said nothing.
+std::string SdlSaid(const char* otherwise) {
+  const char* said = SDL_GetError();
+  return said != nullptr && *said != '\0' ? said : otherwise;
+}
+
+// The video subsystem started, the window made and its pixels found, on the display of
+// the video driver chosen. False, with what went wrong in `said`, and nothing left
+// started.
+bool OpenWindow(std::string& said, int& scale) {
+  SDL_ClearError();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    said = SdlSaid("SDL's video could not start");
     return false;
   }
-  reason = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-  for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
-    const char* display = std::getenv(variable);
-    if (!display || !*display) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    reason = SDL_GetError();
+  scale = ScaleForDisplay();
+  // On a Wayland output of scale 2 the window has twice as many pixels as its size
+  // in the compositor's units, and the picture takes them at a whole-number scale.
+  Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+                                   ScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (Screen.window != nullptr && window_pixels::Open(Screen.window, said)) return true;
+  if (Screen.window == nullptr) said = SdlSaid("SDL made no window");
+  if (Screen.window != nullptr) x_connection::Guarded([] { SDL_DestroyWindow(Screen.window); });
+  Screen.window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return false;
+}
+
+// A window needs a display. Where the user has not chosen a video driver, only those
+// of the displays named in the environment are tried, X first as SDL does: the others
+// would draw into memory that nobody sees, or complain about a display that is not
+// there. Where none gives a window, `reason` says which displays were tried and what
+// went wrong on each. The X error handler goes in only where X may be tried.
+bool OpenWindowOnADisplay(std::string& reason, int& scale) {
+  std::string said;
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && *chosen != '\0') {
+    if (std::strstr(chosen, "x11") != nullptr) x_connection::PassOverEventsToVanishedWindows();
+    if (OpenWindow(said, scale)) return true;
+    reason = std::string("no window could be opened with SDL_VIDEODRIVER=") + chosen + ": " + said;
+    return false;
   }
+  struct Display {
+    const char* variable;
+    const char* driver;
+    const char* kind;
+  };
+  std::string tried;
+  for (const Display display : {Display{"DISPLAY", "x11", "the X display"},
+                                Display{"WAYLAND_DISPLAY", "wayland", "the Wayland display"}}) {
+    const char* name = std::getenv(display.variable);
+    if (name == nullptr || *name == '\0') continue;
+    if (std::strcmp(display.driver, "x11") == 0) x_connection::PassOverEventsToVanishedWindows();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
+    if (OpenWindow(said, scale)) return true;
+    tried += std::string(tried.empty() ? "" : "; ") + "on " + display.kind + " " + name + ": " + said;
+  }
+  reason = tried.empty() ? "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+                         : "no window could be opened " + tried;
   return false;
 }
 
@@ -192,25 +244,16 @@ int64_t NanosOf(const timespec& time) {
 namespace platform::backend {
 
 bool OpenScreen(std::string& reason) {
-  // Every frame is made in memory and only its changed rows are copied into the
-  // window's own pixels, a few times a second: no renderer, whose OpenGL context (in
-  // software without a graphics card) would cost tens of megabytes and milliseconds
-  // a frame.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  x_connection::PassOverEventsToVanishedWindows();
-  if (!StartVideo(reason)) return false;
+  // Where the player named none, SDL takes these as the window's class and app id.
+  setenv("SDL_VIDEO_X11_WMCLASS", ApplicationId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", ApplicationId, 0);
+  int scale = 1;
+  if (!OpenWindowOnADisplay(reason, scale)) return false;
   CloseOnHangUp();
   game_controller::Start();  // without controllers where it cannot
-  const int scale = ScaleForDisplay();
-  Screen.window = SDL_CreateWindow("QUADRON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (!Screen.window || !SDL_GetWindowSurface(Screen.window)) {
-    reason = SDL_GetError();
-    CloseWindow();
-    return false;
-  }
   window_icon::Set(Screen.window, scale);
   x_connection::Watch(Screen.window);
+  wayland_connection::Watch(Screen.window);
   SDL_StartTextInput();
   platform::SurfaceNeedsShowing();
   return true;
@@ -218,11 +261,11 @@ bool OpenScreen(std::string& reason) {
 
 void PumpEvents() {
   if (!Screen.window) return;
-  if (x_connection::Lost()) return CloseWindow();
+  if (DisplayLost()) return CloseWindow();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   SettlePendingAltKey();
-  if (x_connection::Lost()) CloseWindow();
+  if (DisplayLost()) CloseWindow();
 }
 
 bool WaitForEvent(int64_t timeout) {
@@ -266,7 +309,7 @@ int64_t MonotonicNanoseconds() {
 
 void Present() {
   const auto changed = platform::TakeChangedRows();
-  if (!Screen.window || x_connection::Lost()) return;
+  if (!Screen.window || DisplayLost()) return;
   window_frame::Show(Screen.window, changed);
   measurement::Presented();
 }
@@ -274,11 +317,13 @@ void Present() {
 // A program whose display went away ends with 1, and without a word more to the display.
 void Exit(int exitCode) {
   measurement::Ending();
+  // Asked before SDL lets go of the compositor's connection, which the answer is in.
+  const bool lostCompositor = wayland_connection::LostByNow();
   x_connection::Guarded([] {
     game_controller::Stop();
     SDL_Quit();
   });
-  std::exit(x_connection::Lost() ? 1 : exitCode);
+  std::exit(lostCompositor || x_connection::Lost() ? 1 : exitCode);
 }
 
 }  // namespace platform::backend

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The surface in the window, through SDL's own blits: the surface's palette indices
-// seen as an 8-bit surface with the standard palette, converted into the window's
-// pixel format and scaled into the window. SDL scales only between surfaces of one
-// format, so above scale 1 the rows go through a strip of a few rows in the window's
-// format on their way.
+// seen as an 8-bit surface with the standard palette, converted into the pixel format
+// of the window's pixels (window_pixels.h) and scaled into them. SDL scales only
+// between surfaces of one format, so above scale 1 the rows go through a strip of a few
+// rows in the window's format on their way.
 
 #include "platform/sdl/window_frame.h"
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/sdl/window_pixels.h"
 #include "platform/surface.h"
 
 namespace window_frame {
@@ -22,7 +23,9 @@ constexpr int StripRows = 32;
 struct Frame {
   SDL_Surface* indexed = nullptr;  // over the surface's own pixels
   SDL_Surface* strip = nullptr;    // StripRows of it in the window's format, unscaled
-  SDL_Surface* window = nullptr;   // the window's, until its size changes
+  SDL_Surface* window = nullptr;   // the window's pixels taken for this frame
+  int width = 0;                   // their size when the picture was placed
+  int height = 0;
   bool showAll = true;
   int scale = 1;
   SDL_Rect placed{};  // where the picture lands in the window
@@ -44,24 +47,30 @@ bool MakeIndexed() {
   return SDL_SetPaletteColors(Current.indexed->format->palette, colours, 0, ColourCount) == 0;
 }
 
-// Finds the window's pixels, the scale and the place of the picture. False when the
-// window has no pixels to give.
+// Takes the window's pixels; where they are new or of another size, finds the scale
+// and the place of the picture, and all of it is shown. False when the window has no
+// pixels to give.
 bool Prepare(SDL_Window* window) {
   if (!MakeIndexed()) return false;
-  if (Current.window != nullptr) return true;
-  Current.window = SDL_GetWindowSurface(window);
-  if (Current.window == nullptr) return false;
-  if (Current.strip == nullptr || Current.strip->format->format != Current.window->format->format) {
+  bool fresh = false;
+  SDL_Surface* pixels = window_pixels::Take(window, fresh);
+  if (pixels == nullptr) return false;
+  if (Current.strip == nullptr || Current.strip->format->format != pixels->format->format) {
     SDL_FreeSurface(Current.strip);
-    Current.strip = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, StripRows, 0, Current.window->format->format);
+    Current.strip = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, StripRows, 0, pixels->format->format);
     if (Current.strip == nullptr) return false;
   }
-  const int width = Current.window->w;
-  const int height = Current.window->h;
-  Current.scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
-  Current.placed = {(width - ScreenWidth * Current.scale) / 2, (height - ScreenHeight * Current.scale) / 2,
-                    ScreenWidth * Current.scale, ScreenHeight * Current.scale};
-  Current.showAll = true;
+  const int width = pixels->w;
+  const int height = pixels->h;
+  if (fresh || width != Current.width || height != Current.height) {
+    Current.width = width;
+    Current.height = height;
+    Current.scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+    Current.placed = {(width - ScreenWidth * Current.scale) / 2, (height - ScreenHeight * Current.scale) / 2,
+                      ScreenWidth * Current.scale, ScreenHeight * Current.scale};
+    Current.showAll = true;
+  }
+  Current.window = pixels;
   return true;
 }
 
@@ -93,18 +102,23 @@ SDL_Rect ShowRows(int top, int bottom) {
 }  // namespace
 
 void WindowResized() {
+  window_pixels::Resized();
   Current.window = nullptr;
+  Current.width = 0;
   Current.showAll = true;
 }
 
 void ShowAllNext() { Current.showAll = true; }
 
 void Show(SDL_Window* window, std::span<const platform::RowRun> changed) {
-  if (!Prepare(window)) return;
+  if (!Prepare(window)) {
+    Current.showAll = true;  // the rows that changed are shown with all the others
+    return;
+  }
   if (Current.showAll) {
     SDL_FillRect(Current.window, nullptr, SDL_MapRGB(Current.window->format, 0, 0, 0));
     ShowRows(0, ScreenHeight - 1);
-    if (SDL_UpdateWindowSurface(window) == 0) Current.showAll = false;
+    if (window_pixels::Hand(window, {})) Current.showAll = false;
     return;
   }
   Current.rects.clear();
@@ -112,9 +126,7 @@ void Show(SDL_Window* window, std::span<const platform::RowRun> changed) {
     const SDL_Rect shown = ShowRows(run.top, run.bottom);
     if (shown.h > 0) Current.rects.push_back(shown);
   }
-  if (!Current.rects.empty()) {
-    SDL_UpdateWindowSurfaceRects(window, Current.rects.data(), static_cast<int>(Current.rects.size()));
-  }
+  if (!Current.rects.empty()) window_pixels::Hand(window, Current.rects);
 }
 
 }  // namespace window_frame

@@ -10,7 +10,9 @@
 #include <poll.h>
 
 #include <csetjmp>
-#include <cstdio>
+#include <string>
+
+#include "platform/backend.h"
 
 namespace {
 
@@ -28,8 +30,8 @@ int PassOverVanishedWindow(Display* display, XErrorEvent* error) {
 // Called first when a connection breaks; the library's own prints and exits.
 int TellLoss(Display* display) {
   if (!LostDisplay) {
-    std::fprintf(stderr, "QUADRON: the connection to the display %s was lost\n", DisplayString(display));
-    std::fflush(stderr);
+    platform::backend::TellPlayer(std::string("QUADRON: the connection to the display ") + DisplayString(display) +
+                                  " was lost");
   }
   LostDisplay = true;
   return 0;

@@ -17,11 +17,15 @@
 // which after a loss would spin for ever; so would the library's calls that wait for
 // the display's answer (destroying the window, full screen): they are made through
 // Guarded, which leaves them at once when the display goes away meanwhile.
+//
+// Built with QUADRON_X11 (where libX11 is found); elsewhere nothing here is X's: no
+// connection is watched, and the calls are made as they stand.
 
 #include <SDL.h>
 
 namespace x_connection {
 
+#ifdef QUADRON_X11
 // Installs the error handler. Call it before the video subsystem starts: the subsystem
 // saves the handler it finds and hands errors on to it.
 void PassOverEventsToVanishedWindows();
@@ -36,5 +40,12 @@ void Guarded(void (*call)());
 // something to read, or a signal comes. False, having waited for nothing, where no
 // connection is watched.
 bool Wait(int milliseconds);
+#else
+inline void PassOverEventsToVanishedWindows() {}
+inline bool Watch(SDL_Window* /*window*/) { return false; }
+inline bool Lost() { return false; }
+inline void Guarded(void (*call)()) { call(); }
+inline bool Wait(int /*milliseconds*/) { return false; }
+#endif
 
 }  // namespace x_connection

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Asking the X display whether a window manager runs.
+// Asking the X display whether a window manager runs, and offering it the window's icon.
 
 #include "platform/sdl/x_window_manager.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <vector>
 
 namespace {
 
@@ -36,4 +38,23 @@ bool WindowManagerRunning(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
   return AnnouncedManager(info.info.x11.display) != None;
+}
+
+void OfferIcons(SDL_Window* window, std::span<const window_icon::Picture> pictures) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  // Each picture as its width, its height and its pixels, 0xAARRGGBB: 32-bit items,
+  // which Xlib takes as longs.
+  std::vector<long> property;
+  for (const window_icon::Picture& picture : pictures) {
+    property.push_back(picture.size);
+    property.push_back(picture.size);
+    for (const uint32_t pixel : window_icon::Argb(picture)) property.push_back(static_cast<long>(pixel));
+  }
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  XChangeProperty(display, info.info.x11.window, icon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(property.data()), static_cast<int>(property.size()));
+  XFlush(display);
 }

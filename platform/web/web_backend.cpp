@@ -7,10 +7,10 @@
 // (QuadronPage).
 //
 // Of the game's state the page learns two things: that the first result table takes the
-// name (from NameEntryState once the program has come to its result tables), for the
-// text field it shows on a touch screen; and that a game is being played (from the
-// game's first wait for a gravity step until the game is recorded), for its End game
-// button, which acts only then.
+// name (as the result screen tells the platform of the name entry), for the text field
+// it shows on a touch screen; and that a game is being played (from the game's first
+// wait for a gravity step until the game is recorded), for its End game button, which
+// acts only then.
 
 #include <emscripten.h>
 
@@ -22,7 +22,6 @@
 #include <string_view>
 #include <utility>
 
-#include "game/game_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/internal.h"
@@ -34,7 +33,6 @@ namespace {
 
 constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
-constexpr int16_t NameStillToCome = 1;    // NameEntryState from the title until the name is in
 // What the page hands over instead of a key press when the tab is being closed.
 constexpr std::string_view PageClosing = "close";
 
@@ -97,10 +95,9 @@ EM_JS(void, TellEnded, (int code), { QuadronPage.ended(code); });
 std::array<uint8_t, ScreenWidth * ScreenHeight * RgbaBytes> Rgba{};
 
 struct PageState {
-  bool tablesReached = false;  // a record file has been opened: the title is over
-  bool nameEntry = false;      // as last told to the page
-  bool playing = false;        // likewise
-  std::string copyRefused;     // why the page could not store the last table, once
+  bool nameEntry = false;   // as last told to the page
+  bool playing = false;     // likewise
+  std::string copyRefused;  // why the page could not store the last table, once
 };
 
 PageState Page;
@@ -123,7 +120,7 @@ int TakeKeyPresses() {
 
 // The page shows its name field while the first result table waits for the name.
 void TellPageOfNameEntry() {
-  const bool nameEntry = Page.tablesReached && NameEntryState == NameStillToCome && !platform::CloseRequested();
+  const bool nameEntry = platform::InNameEntry() && !platform::CloseRequested();
   if (nameEntry == Page.nameEntry) return;
   Page.nameEntry = nameEntry;
   TellNameEntry(nameEntry ? 1 : 0);
@@ -197,7 +194,6 @@ std::string RecordFileCopyRefused() { return std::exchange(Page.copyRefused, {})
 
 // The page's other tabs may have stored a table since: the file is brought up to date.
 void RecordFileOpening(const std::string& /*path*/) {
-  Page.tablesReached = true;
   TellPageOfPlay(false);
   TableOpening();
 }

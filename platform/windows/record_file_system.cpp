@@ -4,10 +4,11 @@
 //
 // The file is opened by its name (CreateFileW), shared for reading, writing and deleting,
 // so that other programs, another run of the game among them, open it too. Only a file
-// on disk that is neither a directory nor marked read-only is opened: the read-only
-// attribute is a file without write permission, left alone. Windows refuses to open
-// such a file for writing by itself; the attribute is looked at too because a Windows
-// program on a POSIX system as root (under Wine) would be let through.
+// on disk that is no directory is opened. One marked read-only, or on a write-protected
+// medium, is opened for reading only and never written: the read-only attribute is a
+// file without write permission. Windows refuses to open such a file for writing by
+// itself; the attribute is looked at too because a Windows program on a POSIX system as
+// root (under Wine) would be let through.
 //
 // New contents are put in place with one WriteFile at offset 0 of the open file, then
 // SetEndOfFile and FlushFileBuffers, under an exclusive byte-range lock (LockFileEx) from
@@ -114,15 +115,24 @@ OVERLAPPED At(uint64_t offset) {
   return at;
 }
 
-// A file this class may read and write: on disk, no directory, no read-only attribute.
-Failure Vet(HANDLE file) {
-  if (GetFileType(file) != FILE_TYPE_DISK) return {EINVAL, {}};  // a device or a pipe
+// A file this class may read: on disk, no directory. `readOnly` tells where it may not
+// be written: the read-only attribute.
+Failure Vet(HANDLE file, Failure& readOnly) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return {EINVAL, record_system::NotRegularReason};  // a device, a pipe
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) return LastFailure();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {EISDIR, {}};
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return {EACCES, {}};
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 && !readOnly) readOnly = {EACCES, {}};
   return {};
 }
+
+// Refusals of an open for writing after which the file may still be read: a read-only
+// file, a write-protected medium.
+bool MayStillBeRead(DWORD systemError) {
+  return systemError == ERROR_ACCESS_DENIED || systemError == ERROR_WRITE_PROTECT;
+}
+
+int64_t TicksOf(const LARGE_INTEGER& time) { return time.QuadPart; }
 
 Failure WriteAllAt(HANDLE file, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
@@ -160,12 +170,17 @@ HANDLE CreateTemporary(const std::wstring& name, std::wstring& temporary) {
 
 namespace record_system {
 
-// Opens an existing file for reading and writing, as a descriptor in `fd`.
-Failure OpenForUpdate(const std::string& name, int& fd) {
+// Opens an existing file for reading and, where it may be written, for writing too, as a
+// descriptor in `fd`.
+Failure Open(const std::string& name, int& fd, Failure& readOnly) {
   fd = -1;
+  readOnly = {};
   const std::wstring wideName = Wide(name);
-  const HANDLE file = CreateFileW(wideName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareWithOthers, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const auto open = [&](DWORD access) {
+    return CreateFileW(wideName.c_str(), access, ShareWithOthers, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  };
+  HANDLE file = open(GENERIC_READ | GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A directory is no file to open at all, and the system says only "access denied".
@@ -174,15 +189,36 @@ Failure OpenForUpdate(const std::string& name, int& fd) {
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return {EISDIR, {}};
     }
-    return SystemFailure(error);
+    if (!MayStillBeRead(error)) return SystemFailure(error);
+    readOnly = SystemFailure(error);
+    file = open(GENERIC_READ);
+    if (file == INVALID_HANDLE_VALUE) {
+      readOnly = {};
+      return LastFailure();
+    }
   }
-  Failure failure = Vet(file);
+  Failure failure = Vet(file, readOnly);
   if (!failure) {
     fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
     if (fd < 0) failure = {EMFILE, {}};
   }
-  if (failure) CloseHandle(file);
+  if (failure) {
+    CloseHandle(file);
+    readOnly = {};
+  }
   return failure;
+}
+
+Failure StateOf(int fd, FileState& state) {
+  const HANDLE file = HandleOf(fd);
+  FILE_BASIC_INFO times{};
+  LARGE_INTEGER size{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times) || !GetFileSizeEx(file, &size)) {
+    return LastFailure();
+  }
+  state = {.size = static_cast<uint64_t>(size.QuadPart), .changed = TicksOf(times.ChangeTime),
+           .modified = TicksOf(times.LastWriteTime)};
+  return {};
 }
 
 Failure TryLock(int fd) {

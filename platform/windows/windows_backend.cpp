@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Windows backend: the surface in a Win32 window, shown with GDI; keys from the
-// window's messages; the local time of day and calendar from the system; every wait in
-// MsgWaitForMultipleObjectsEx.
+// window's messages, controllers through XInput; the local time of day and calendar
+// from the system; every wait in MsgWaitForMultipleObjectsEx.
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 
@@ -15,12 +13,14 @@
 #include <cwchar>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/surface.h"
 #include "platform/windows/system_message.h"
 #include "platform/windows/windows_keys.h"
+#include "platform/windows/xinput_controllers.h"
 
 namespace {
 
@@ -32,6 +32,7 @@ namespace {
 constexpr wchar_t WindowClass[] = L"QUADRON";
 constexpr wchar_t Title[] = L"QUADRON";
 constexpr int64_t NanosPerSecond = 1'000'000'000;
+constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr int64_t HundredNanosPerSecond = 10'000'000;
 constexpr DWORD WindowedStyle = WS_OVERLAPPEDWINDOW;
 // 100 ns intervals from 1601-01-01 to the Unix epoch.
@@ -62,50 +63,40 @@ struct Window {
   bool onMessageFiber = false;
   bool sessionEndHeld = false;
   WindowsTypedText typed;
-  // Standard error, where the program has none of its own (started from the desktop):
-  // what is written there is shown in a message box instead.
-  HANDLE errorsWritten = nullptr;
+  // The player's notices not yet shown, for a program without a standard error.
+  std::string unshownNotices;
 };
 
 Window Screen;
 
-// ---- Standard error without a console ----
+// ---- The player's notices ----
 
-void CatchStandardError() {
-  const HANDLE current = GetStdHandle(STD_ERROR_HANDLE);
-  if (current != nullptr && current != INVALID_HANDLE_VALUE) return;
-  HANDLE reading = nullptr;
-  HANDLE writing = nullptr;
-  if (!CreatePipe(&reading, &writing, nullptr, 0)) return;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(writing), _O_WRONLY | _O_BINARY);
-  // The stream of a program started without a console has no descriptor: it gets one,
-  // which is then pointed at the pipe.
-  if (fd < 0 || std::freopen("NUL", "w", stderr) == nullptr || _dup2(fd, _fileno(stderr)) != 0) {
-    CloseHandle(reading);
+// A notice goes to the program's standard error by the system's own call, where it has
+// one (started from a console, or with it redirected). Started from the Start menu or
+// Explorer it has none, and the C runtime's stderr leads nowhere (nor can it be pointed
+// anywhere: Wine's runtime reopens no stream that had no file); the notice waits then
+// for the message box of ShowUnshownNotices.
+void WriteOrKeepNotice(const std::string& line) {
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  if (errors != nullptr && errors != INVALID_HANDLE_VALUE &&
+      WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size()) {
     return;
   }
-  SetStdHandle(STD_ERROR_HANDLE, writing);
-  setvbuf(stderr, nullptr, _IONBF, 0);
-  Screen.errorsWritten = reading;
+  Screen.unshownNotices += text;
 }
 
-// Shows in a message box what the program wrote on standard error since the last time.
-void ShowWrittenErrors() {
-  if (Screen.errorsWritten == nullptr) return;
-  std::string text;
-  DWORD available = 0;
-  while (PeekNamedPipe(Screen.errorsWritten, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-    std::string chunk(available, '\0');
-    DWORD read = 0;
-    if (!ReadFile(Screen.errorsWritten, chunk.data(), available, &read, nullptr)) break;
-    text.append(chunk, 0, read);
-  }
-  if (text.empty()) return;
+// Shows the notices kept since the last time in a message box, which the player closes.
+void ShowUnshownNotices() {
+  if (Screen.unshownNotices.empty()) return;
+  const std::string text = std::move(Screen.unshownNotices);
+  Screen.unshownNotices.clear();
   MessageBoxA(Screen.handle, text.c_str(), "QUADRON", MB_OK | MB_ICONWARNING);
 }
 
 void ShowProgramError(const char* what) {
-  ShowWrittenErrors();
+  ShowUnshownNotices();
   MessageBoxA(Screen.handle, what, "QUADRON", MB_OK | MB_ICONERROR);
 }
 
@@ -139,8 +130,8 @@ void EnterTableFolder() {
     const wchar_t* folder = arguments[i + 1];
     if ((!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) ||
         !SetCurrentDirectoryW(folder)) {
-      std::fprintf(stderr, "QUADRON: the folder for the result table could not be used (%s); results are kept in the "
-                   "folder the program was started in.\n", SystemMessage(GetLastError()).c_str());
+      WriteOrKeepNotice("QUADRON: the folder for the result table could not be used (" + SystemMessage(GetLastError()) +
+                        "); results are kept in the folder the program was started in.");
     }
     break;
   }
@@ -345,6 +336,10 @@ LRESULT CALLBACK HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_SYSCHAR:
       return 0;  // Alt with a key was decided when it went down
+    // A device came or went (sent to every window, unasked): perhaps a controller.
+    case WM_DEVICECHANGE:
+      xinput_controllers::DevicesChanged();
+      break;
     default:
       break;
   }
@@ -398,7 +393,6 @@ int64_t PerformanceCounterNanoseconds() {
 namespace platform::backend {
 
 bool OpenScreen(std::string& reason) {
-  CatchStandardError();
   EnterTableFolder();
   SetUnhandledExceptionFilter(ShowUnhandledException);
   std::signal(SIGABRT, ShowAbort);
@@ -433,6 +427,7 @@ bool OpenScreen(std::string& reason) {
   Layout();
   ShowWindow(Screen.handle, SW_SHOWNORMAL);
   UpdateWindow(Screen.handle);
+  xinput_controllers::Start(PerformanceCounterNanoseconds());
   return true;
 }
 
@@ -445,10 +440,16 @@ void PumpEvents() {
     } else {
       DispatchMessages();
     }
+    xinput_controllers::Read(PerformanceCounterNanoseconds());
   }
 }
 
 bool WaitForEvent(int64_t timeout) {
+  // A connected controller is read when the wait ends.
+  if (const int controllers = xinput_controllers::LongestWait(); controllers >= 0) {
+    const int64_t longest = int64_t{controllers} * NanosPerMillisecond;
+    if (timeout == NoTimeout || timeout > longest) timeout = longest;
+  }
   const int milliseconds = platform::WaitMilliseconds(timeout);
   if (Screen.handle == nullptr || platform::CloseRequested()) {
     // Closed, or the session ending: every key read gives Esc, so only clock waits come
@@ -456,9 +457,9 @@ bool WaitForEvent(int64_t timeout) {
     Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
     return false;
   }
-  // What was written on standard error is shown when the program waits, not while it
-  // plays: the line of a failed save over the result table that follows it.
-  ShowWrittenErrors();
+  // The notices kept are shown when the program waits, not while it plays: the line of
+  // a failed save over the result table that follows it.
+  ShowUnshownNotices();
   HANDLE handles[2];
   DWORD count = 0;
   if (Screen.sessionEnding != nullptr) handles[count++] = Screen.sessionEnding;
@@ -509,9 +510,10 @@ void Present() {
   ReleaseDC(Screen.handle, dc);
 }
 
+void TellPlayer(const std::string& line) { WriteOrKeepNotice(line); }
+
 void Exit(int exitCode) {
-  std::fflush(stderr);
-  ShowWrittenErrors();
+  ShowUnshownNotices();
   // A window whose WM_ENDSESSION is held goes with the program.
   if (Screen.handle != nullptr && !Screen.sessionEndHeld) DestroyWindow(Screen.handle);
   std::exit(exitCode);

@@ -24,6 +24,10 @@
 #                             not exist yet, in the group's directory
 #   own-link                  the player's own link to a table in the player's home,
 #                             from the group's directory
+#   planted-hard-link         a second name (a hard link) of a file of the player's, as
+#                             the table, in the group's directory and in a sticky one open
+#                             to everyone (made by root here, as another user may where
+#                             fs.protected_hardlinks is 0)
 #
 # The other players are numeric ids that need not exist, so nothing is added to the
 # system; playing as them needs root and setpriv, and without those every case but
@@ -227,6 +231,22 @@ case $case in
     [ -L "$dir/rcrdlsta" ] || fail "the link is gone"
     expect_alone "$dir" rcrdlsta
     told "it is a symbolic link that another user made"
+    ;;
+  planted-hard-link)
+    needs_other_users
+    players_home_and_group_dir
+    sticky=$work/sticky
+    mkdir -m 1777 "$sticky"
+    for shared in "$dir" "$sticky"; do
+      ln "$home/notes.txt" "$shared/rcrdlsta" || exit 1
+      play "$shared" ann as_user $member1 $member1 $group
+      cmp -s "$home/notes.txt" "$work/notes.before" ||
+        fail "the player's notes were changed through $shared: $(od -c "$home/notes.txt" | head -3)"
+      [ "$(stat -c %h "$home/notes.txt")" = 2 ] || fail "the second name in $shared is gone"
+      expect_alone "$shared" rcrdlsta
+      told "it has a second name (a hard link), in a directory that other users may write to"
+      rm "$shared/rcrdlsta"
+    done
     ;;
   own-link)
     needs_other_users

@@ -6,30 +6,38 @@
       DIRECTORY/quadron-SIZE.png for each size, and DIRECTORY/quadron.svg
   icon_test.py maskable PAINTER SIZE...
       the maskable icons the icon painter PAINTER draws (--maskable) at each size
-  icon_test.py window-icon PNG
+  icon_test.py window-icon DIRECTORY SIZE...
       the window's icon, as `xprop -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON` prints it
-      on standard input, is exactly the picture PNG
+      on standard input, is the list of the pictures DIRECTORY/quadron-SIZE.png, in
+      that order, each exactly
 
-Every picture is a block of 3 x 3 interlocking tiles inside a margin. What is checked,
-at every size:
+Every picture is two of the game's pieces, of four interlocking tiles each, come to rest
+in a square of 3 x 3 cells inside a margin. What is checked, at every size:
   - the picture is crisp: each pixel fully opaque or fully transparent (a scaled or
     smoothed picture has pixels in between), and each opaque one a colour of the
     game's 16-colour palette;
-  - no opaque pixel within size // 16 of an edge, and the block reaches to within
+  - no opaque pixel within size // 16 of an edge, and the pieces reach to within
     size // 8 of every edge, the same distance from left and right, top and bottom
     (to a pixel), so that it neither touches the edges nor shrinks into the middle;
-  - nine tiles: nine regions of one colour each, all of the same number of pixels (an
-    exact interlock gives every tile the pitch's square), so that no tile has lost its
-    stem and fallen into pieces, and two tiles of a colour do not run into one;
+  - two pieces: two regions of one colour each, in two of the colours of the game's
+    pieces, of the same number of pixels, four times that of a tile (an exact
+    interlock gives every tile the pitch's square), so that no tile has lost its stem
+    and fallen apart, and the two pieces do not run into one;
   - no hole: every transparent pixel is reached from the edge, as the tiles leave no
     gap between them;
-  - at least a third of the icon opaque: the block at every size covers 39-56 %.
+  - at least a third of the icon opaque: the pieces at every size cover 34-50 %;
+  - from 48 px up, where the tiles are the renderer's own shape, clean: no pixel that
+    stands out alone (each opaque pixel has at least two of its four neighbours in its
+    own colour) and no dent of one pixel (no transparent pixel with three or four
+    opaque neighbours). Scaled down to the pitch of a 48 or 64 px icon, the renderer's
+    tile has spurs at the tips of its caps.
 At 16 px, where the old icon was a smudge of 29 pixels, at least half the icon (128
-pixels) opaque: the block there covers 144, nine capital-I tiles of 16 pixels.
+pixels) opaque: the pieces there cover 128, eight capital-I tiles of 16 pixels.
 A maskable icon (an installed web app's, which the system crops to a shape of its own):
-the picture wholly opaque, black but for the block, whose tiles are as above; the block
-centred, inside the circle of 80 % of the size that every mask keeps, and filling at
-least half of that circle's width.
+the picture wholly opaque, black but for the pieces, which are as above and clean at
+the app's sizes (192 px and up, where the safe zone holds tiles of the renderer's own
+shape); the square centred, inside the circle of 80 % of the size that every mask
+keeps, and reaching at least half of that circle's width across.
 The scalable picture: well-formed XML, an <svg> with a square viewBox from 0 0, one
 path a tile in palette colours along whole units, inside a 16th of the side, and filled
 (nonzero) the paths neither overlap nor leave a hole, and cover the same area each.
@@ -50,12 +58,17 @@ PALETTE = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 }
-TILES = 9
+PIECES = 2
+TILES = 8  # four a piece
+# The colours of the game's pieces: light green, light cyan, yellow, green, light
+# magenta, light blue, light red.
+PIECE_COLOURS = {0x55FF55, 0x55FFFF, 0xFFFF55, 0x00AA00, 0xFF55FF, 0x5555FF, 0xFF5555}
 MARGIN_FRACTION = 16
 SMALLEST = 16
 SMALLEST_OPAQUE = 128  # half of the 16 x 16 pixels
 OPAQUE_SHARE = 1 / 3
-SAFE_ZONE = 0.8  # of the size: the diameter of the circle a maskable icon's block keeps in
+SAFE_ZONE = 0.8  # of the size: the diameter of the circle a maskable icon's pieces keep in
+CLEAN_FROM = 48
 SVG = "{http://www.w3.org/2000/svg}"
 
 failures = []
@@ -108,14 +121,28 @@ def holes(opaque, width, height):
     return width * height - len(opaque) - sum(1 for x, y in reached if 0 <= x < width and 0 <= y < height)
 
 
-def check_tiles(name, tiles, width, height):
-    """Checks a picture of (x, y) -> colour as nine tiles without gaps."""
+def check_pieces(name, tiles, width, height):
+    """Checks a picture of (x, y) -> colour as two pieces of tiles without gaps."""
     found = regions(tiles)
     sizes = sorted(len(region) for _, region in found)
-    check(len(found) == TILES, "%s: %d regions of one colour, not %d tiles (of %s pixels)" % (name, len(found), TILES, sizes))
-    check(len(set(sizes)) == 1, "%s: tiles of different sizes: %s" % (name, sizes))
+    colours = sorted(colour for colour, _ in found)
+    check(len(found) == PIECES, "%s: %d regions of one colour, not %d pieces (of %s pixels)" % (name, len(found), PIECES, sizes))
+    check(len(set(sizes)) == 1, "%s: pieces of different sizes: %s" % (name, sizes))
+    check(len(set(colours)) == len(colours) and set(colours) <= PIECE_COLOURS,
+          "%s: the pieces are %s, not two different colours of the game's pieces" % (name, ["#%06X" % c for c in colours]))
     enclosed = holes(tiles, width, height)
     check(enclosed == 0, "%s: %d transparent pixels enclosed by the tiles" % (name, enclosed))
+
+
+def check_clean(name, tiles, width, height):
+    """No pixel stands out alone from its colour, and no pixel is a dent of one."""
+    def beside(x, y):
+        return ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))
+    spurs = sorted(point for point, colour in tiles.items() if sum(tiles.get(q) == colour for q in beside(*point)) < 2)
+    check(not spurs, "%s: %d pixels stand out alone, such as %s" % (name, len(spurs), spurs[:4]))
+    dents = sorted((x, y) for x in range(width) for y in range(height)
+                   if (x, y) not in tiles and sum(q in tiles for q in beside(x, y)) >= 3)
+    check(not dents, "%s: %d dents of one pixel, such as %s" % (name, len(dents), dents[:4]))
 
 
 def square_picture(directory, name, size):
@@ -131,7 +158,7 @@ def square_picture(directory, name, size):
 
 
 def centred_margins(name, tiles, size):
-    """How far the block keeps from each edge; checked to be the same, to a pixel, left
+    """How far the pieces keep from each edge; checked to be the same, to a pixel, left
     and right, top and bottom."""
     xs = [x for x, _ in tiles]
     ys = [y for _, y in tiles]
@@ -163,12 +190,14 @@ def check_picture(directory, size):
     least, most = size // MARGIN_FRACTION, size // 8
     for side, margin in margins.items():
         check(margin >= least, "%s: opaque pixels %d from the %s edge, within the margin of %d" % (name, margin, side, least))
-        check(margin <= most, "%s: the block keeps %d from the %s edge, more than %d" % (name, margin, side, most))
+        check(margin <= most, "%s: the pieces keep %d from the %s edge, more than %d" % (name, margin, side, most))
     check(len(tiles) >= OPAQUE_SHARE * size * size,
           "%s: %d opaque pixels, less than a third of the icon" % (name, len(tiles)))
     if size == SMALLEST:
         check(len(tiles) >= SMALLEST_OPAQUE, "%s: %d opaque pixels, fewer than %d" % (name, len(tiles), SMALLEST_OPAQUE))
-    check_tiles(name, tiles, size, size)
+    check_pieces(name, tiles, size, size)
+    if size >= CLEAN_FROM:
+        check_clean(name, tiles, size, size)
 
 
 def check_maskable(directory, size):
@@ -192,11 +221,12 @@ def check_maskable(directory, size):
     outside = [(x, y) for x, y in tiles
                if (max(abs(x - size / 2), abs(x + 1 - size / 2)) ** 2 + max(abs(y - size / 2), abs(y + 1 - size / 2)) ** 2
                    > radius ** 2)]
-    check(not outside, "%s: %d pixels of the block outside the safe zone, as %s" % (name, len(outside), outside[:3]))
+    check(not outside, "%s: %d pixels of the pieces outside the safe zone, as %s" % (name, len(outside), outside[:3]))
     margins = centred_margins(name, tiles, size)
     across = size - margins["left"] - margins["right"]
-    check(across >= radius, "%s: the block is %d px across, less than half the safe zone" % (name, across))
-    check_tiles(name, tiles, size, size)
+    check(across >= radius, "%s: the pieces are %d px across, less than half the safe zone" % (name, across))
+    check_pieces(name, tiles, size, size)
+    check_clean(name, tiles, size, size)
 
 
 def check_maskables(painter, sizes):
@@ -305,18 +335,23 @@ def check_svg(directory):
 
 # ---- The window's icon ----
 
-def check_window_icon(png, text):
-    """The _NET_WM_ICON property, "NAME=w, h, ARGB..." as xprop prints it, against PNG."""
+def check_window_icon(directory, sizes, text):
+    """The _NET_WM_ICON property, "NAME=w, h, ARGB..., w, h, ARGB..." as xprop prints
+    it: a picture for each size, in order, each the PNG of that size."""
     values = [int(value) for value in text.split("=", 1)[-1].replace(",", " ").split()]
-    if not check(len(values) >= 2, "the window has no icon: %r" % text[:200]):
-        return
-    width, height, rows = read_png(png)
-    check(values[:2] == [width, height], "the window's icon is %d x %d, the picture %d x %d" % (values[0], values[1], width, height))
-    check(len(values) == 2 + width * height, "the window's icon has %d values, not the %d of one picture of %d x %d"
-          % (len(values), 2 + width * height, width, height))
-    expected = [alpha << 24 | red << 16 | green << 8 | blue for row in rows for red, green, blue, alpha in row]
-    differing = sum(1 for a, b in zip(values[2:], expected) if a != b)
-    check(differing == 0, "%d pixels of the window's icon differ from %s" % (differing, png))
+    offered = []
+    while len(values) >= 2:
+        width, height = values[:2]
+        offered.append((width, height, values[2:2 + width * height]))
+        values = values[2 + width * height:]
+    check([(width, height) for width, height, _ in offered] == [(size, size) for size in sizes],
+          "the window offers icons of %s, not %s" % (["%dx%d" % (w, h) for w, h, _ in offered], sizes))
+    for (width, height, pixels), size in zip(offered, sizes):
+        png = "%s/quadron-%d.png" % (directory, size)
+        _, _, rows = read_png(png)
+        expected = [alpha << 24 | red << 16 | green << 8 | blue for row in rows for red, green, blue, alpha in row]
+        differing = sum(1 for a, b in zip(pixels, expected) if a != b) + abs(len(pixels) - len(expected))
+        check(differing == 0, "%d pixels of the window's icon of %d px differ from %s" % (differing, size, png))
 
 
 def main(arguments):
@@ -326,8 +361,8 @@ def main(arguments):
         check_svg(arguments[1])
     elif len(arguments) >= 3 and arguments[0] == "maskable":
         check_maskables(arguments[1], arguments[2:])
-    elif len(arguments) == 2 and arguments[0] == "window-icon":
-        check_window_icon(arguments[1], sys.stdin.read())
+    elif len(arguments) >= 3 and arguments[0] == "window-icon":
+        check_window_icon(arguments[1], [int(size) for size in arguments[2:]], sys.stdin.read())
     else:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The window's icon, with the real program under a private X server: the picture the
-# window hands the window manager (_NET_WM_ICON) is, pixel for pixel, the one the icon
-# painter drew at the density the window is shown at.
+# The window's icon, with the real program under a private X server: the pictures the
+# window hands the window manager (_NET_WM_ICON, a list) are, pixel for pixel, those the
+# icon painter drew at 16, 24, 32, 48, 64 and 128 px, whatever the density the window is
+# shown at.
 #   window_icon_test.sh CASE
-# CASE: scale-1 | scale-2 (an 800 x 600 screen, the window at 1x and the 32 px icon;
-#       1920 x 1200, the window at 2x and the 64 px icon)
+# CASE: scale-1 | scale-2 (an 800 x 600 screen, the window at 1x; 1920 x 1200, the
+#       window at 2x)
 # QUADRON_BIN names the program, QUADRON_ICON_DIR the directory of the painted icons.
 set -u
 case_name=${1:?case}
@@ -34,10 +35,11 @@ for tool in Xvfb xdotool xprop python3; do command -v "$tool" >/dev/null 2>&1 ||
 source "$here/../support/x_server.sh" || exit 1
 
 case "$case_name" in
-  scale-1) screen=800x600 size=32 ;;
-  scale-2) screen=1920x1200 size=64 ;;
+  scale-1) screen=800x600 ;;
+  scale-2) screen=1920x1200 ;;
   *) fail "no such case" ;;
 esac
+sizes="16 24 32 48 64 128"
 
 # The property as numbers: width, height, then a pixel each as 0xAARRGGBB.
 icon_property() {
@@ -49,7 +51,12 @@ start_x "$screen"
 (cd "$work" && exec "$bin") 2>"$work/stderr" &
 gpid=$!
 await_window
-eventually icon_property || fail "the window has no _NET_WM_ICON: $(cat "$work/icon.txt")"
-python3 "$here/icon_test.py" window-icon "$icons/quadron-$size.png" <"$work/icon.txt" ||
-  fail "the window's icon is not quadron-$size.png"
-echo "PASS ($case_name): the window's icon is quadron-$size.png"
+# shellcheck disable=SC2086 # the sizes, a word each
+offers_all() { icon_property && python3 "$here/icon_test.py" window-icon "$icons" $sizes <"$work/icon.txt" >/dev/null; }
+# (SDL sets one picture as the window appears; the list replaces it.)
+eventually offers_all
+icon_property || fail "the window has no _NET_WM_ICON: $(cat "$work/icon.txt")"
+# shellcheck disable=SC2086
+python3 "$here/icon_test.py" window-icon "$icons" $sizes <"$work/icon.txt" ||
+  fail "the window's icons are not those of $sizes px"
+echo "PASS ($case_name): the window offers its icon at $sizes px"

@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # What make install puts in place, the launcher, and the Debian package.
 #   install_test.sh CASE
-# CASE: version | desktop-entry | metainfo | manual | install-uninstall |
-#       clean-uninstall | launcher | launcher-refuses | shared-table | deb | deb-play
+# CASE: version | desktop-entry | metainfo | manual | install-uninstall | home-install |
+#       clean-uninstall | launcher | launcher-refuses | launcher-tells | shared-table |
+#       deb | deb-play
 # QUADRON_SOURCE_DIR names the source tree, QUADRON_BUILD_DIR the build installed from
-# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher and
-# shared-table), QUADRON_VERSION and QUADRON_RELEASE_DATE the release the build is of
-# (PROJECT_VERSION and the date in packaging/install.cmake).
+# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher,
+# launcher-tells and shared-table), QUADRON_VERSION and QUADRON_RELEASE_DATE the release
+# the build is of (PROJECT_VERSION and the date in packaging/install.cmake).
 # A case whose tools are missing is skipped (exit code 77).
 set -u
 case_name=${1:?case}
@@ -54,7 +55,7 @@ install_into() {
 }
 
 # Where make install keeps the copy of its manifest, under a prefix.
-manifest_copy=share/quadron/install_manifest.txt
+manifest_copy=lib/quadron/install_manifest.txt
 
 # The files and the directories under $1, each kind sorted, one a line.
 files_of() { (cd "$1" && find . -type f -o -type l | LC_ALL=C sort); }
@@ -264,7 +265,9 @@ case "$case_name" in
     for section in NAME KEYS RESULTS "A TABLE FOR ALL PLAYERS" FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO" AUTHORS BUGS; do
       grep -q "^\.SH \"\?$section\"\?$" "$page" || fail "no section $section"
     done
-    # What whatis shows is the NAME line as the page shows it, nothing of it lost.
+    # What whatis shows is the NAME line as the page shows it, nothing of it lost, and
+    # it says what the game is: a falling-block puzzle game, in a line that whatis
+    # shows whole on a terminal of 80 columns (after the name, padded to 20, and " - ").
     if command -v lexgrog >/dev/null 2>&1; then
       name_line=$(mandoc -T utf8 "$page" | col -bx | sed -n '/^NAME/,/^[A-Z]/p' | sed '1d;$d' | tr -s '[:space:]' ' ' |
         sed 's/^ //; s/ $//')
@@ -273,7 +276,18 @@ case "$case_name" in
         grep -qxF "$page: \"$name - $description\"" <(lexgrog "$page") ||
           fail "whatis shows $(lexgrog "$page" | grep -F "\"$name - "), not \"$name - $description\""
       done
-      [[ $description == *"640 x 480"* ]] || fail "the NAME line does not give the screen: $description"
+      [[ $description == "falling-block puzzle game"* ]] || fail "the NAME line does not say what the game is first: $description"
+      [ "${#description}" -le $((80 - 23)) ] || fail "whatis cuts the NAME line on 80 columns: $description"
+    fi
+    grep -qF '640 x 480, 16-colour screen' "$work/page.txt" || fail "the page does not say what screen the game is drawn as on"
+    # No name is split across two lines: nothing is hyphenated at a line's end, at any
+    # width the page may be read at (man's own formatter, groff, hyphenates; mandoc
+    # does not).
+    if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
+      for width in $(seq 40 10 160); do
+        hyphenated=$(MANWIDTH=$width man -l "$page" 2>/dev/null | grep -E '[[:alpha:]]‐$')
+        [ -z "$hyphenated" ] || fail "at $width columns, man hyphenates: $hyphenated"
+      done
     fi
     # The result files: the current directory's, the menu's (the launcher's default),
     # the shared one; and what the launcher reads.
@@ -360,6 +374,41 @@ case "$case_name" in
     grep -q 'is recorded; nothing was removed' "$work/make.log" || fail "a second make uninstall did not say why it failed"
     tree_of "$root" >"$work/after"
     diff "$work/before" "$work/after" >&2 || fail "a second make uninstall changed the tree"
+    ;;
+  home-install)
+    # A player's own install, make install PREFIX=$HOME/.local, for a new player: the
+    # install puts nothing in ~/.local/share/quadron, the directory of the player's
+    # table, so the launcher makes it for the player alone (0700); make uninstall
+    # removes the install and leaves that directory and the table in it as they are.
+    need make
+    home="$work/home"
+    mkdir -m 0700 "$home"
+    mk() { make -s -C "$src" BUILD="$bin" "$@" >"$work/make.log" 2>&1 || { cat "$work/make.log"; return 1; }; }
+    mk install PREFIX="$home/.local" || fail "make install PREFIX=~/.local failed"
+    table_dir="$home/.local/share/quadron"
+    [ -e "$table_dir" ] && fail "make install made $table_dir: $(ls -A "$table_dir")"
+    manifest="$home/.local/$manifest_copy"
+    [ -f "$manifest" ] || fail "no copy of the manifest in $manifest"
+    grep -q "^$table_dir" "$manifest" && fail "the manifest names the table's directory: $(grep "^$table_dir" "$manifest")"
+    # The launcher started as the menu starts it, here without a display: it makes the
+    # directory, and the game says it has no graphics.
+    (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u QUADRON_TABLE_DIR HOME="$home" \
+      "$home/.local/games/quadron-launcher") 2>"$work/stderr"
+    code=$?
+    [ "$code" -eq 1 ] && grep -q 'graphics not initialized' "$work/stderr" ||
+      fail "the launcher did not start the game: exit code $code"
+    [ -d "$table_dir" ] && [ "$(mode_of "$table_dir")" = 700 ] ||
+      fail "the table's directory is $(stat -c '%F %a' "$table_dir" 2>&1), not a directory of mode 0700"
+    echo table >"$table_dir/rcrdlsta"
+    mk uninstall PREFIX="$home/.local" || fail "make uninstall PREFIX=~/.local failed"
+    for f in "${installed_files[@]}" "$manifest_copy"; do
+      [ -e "$home/.local/$f" ] && fail "make uninstall left ~/.local/$f"
+    done
+    [ "$(mode_of "$table_dir")" = 700 ] && [ "$(cat "$table_dir/rcrdlsta")" = table ] ||
+      fail "make uninstall changed the table's directory or the table"
+    left=$(cd "$home" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "./.local ./.local/share ./.local/share/quadron ./.local/share/quadron/rcrdlsta " ] ||
+      fail "after make uninstall the home holds: $left"
     ;;
   clean-uninstall)
     # make install, make clean, make uninstall, in a copy of the tree with a build of its
@@ -450,6 +499,23 @@ case "$case_name" in
     chmod 0555 "$work/ro-dir/.local/share/quadron"
     chmod 0444 "$work/ro-table/.local/share/quadron/rcrdlsta"
     chmod 0000 "$work/closed"
+    # Shared directories whose table the program would not write, whoever plays, root
+    # too: a directory, a FIFO, a table without any write permission, a link to nothing;
+    # and, open to everyone, another user's symbolic link and a second name (a hard link)
+    # of a file of the player's.
+    for t in t-dir t-fifo t-ro t-dangling; do mkdir -m 0755 "$work/$t"; done
+    mkdir "$work/t-dir/rcrdlsta"
+    mkfifo "$work/t-fifo/rcrdlsta"
+    : >"$work/t-ro/rcrdlsta" && chmod 0444 "$work/t-ro/rcrdlsta"
+    ln -s "$work/t-dangling/nothing" "$work/t-dangling/rcrdlsta"
+    for t in t-link t-hard; do mkdir -m 1777 "$work/$t"; done
+    echo notes >"$work/notes"
+    ln -s "$work/notes" "$work/t-link/rcrdlsta"
+    others_link=""
+    if [ "$(id -u)" -eq 0 ]; then
+      chown -h $member2:$member2 "$work/t-link/rcrdlsta" && others_link=yes
+      ln "$work/notes" "$work/t-hard/rcrdlsta"
+    fi
 
     # run USER ENV...: the launcher from $work/start, as USER (self or player), with
     # the environment changed by ENV (-u NAME..., then NAME=VALUE...), without a display.
@@ -473,6 +539,12 @@ case "$case_name" in
       "player|-u XDG_DATA_HOME HOME=$work/ro-dir|no result table can be made in $work/ro-dir/.local/share/quadron"
       "player|-u XDG_DATA_HOME HOME=$work/ro-table|the result table $work/ro-table/.local/share/quadron/rcrdlsta cannot be written"
       "player|HOME=$work/home QUADRON_TABLE_DIR=$work/closed|cannot enter $work/closed"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-dir|the result table $work/t-dir/rcrdlsta is a directory"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-fifo|the result table $work/t-fifo/rcrdlsta is not a regular file"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-ro|the result table $work/t-ro/rcrdlsta cannot be written"
+      "self|HOME=$work/home QUADRON_TABLE_DIR=$work/t-dangling|the result table $work/t-dangling/rcrdlsta is a symbolic link to a file that does not exist"
+      "root|HOME=$work/home QUADRON_TABLE_DIR=$work/t-link|the result table $work/t-link/rcrdlsta is a symbolic link that another user made"
+      "root|HOME=$work/home QUADRON_TABLE_DIR=$work/t-hard|the result table $work/t-hard/rcrdlsta has a second name (a hard link), in a directory that other users may write to"
     )
     for refusal in "${refusals[@]}"; do
       IFS='|' read -r who environment reason <<<"$refusal"
@@ -480,6 +552,10 @@ case "$case_name" in
       if [ "$who" = player ] && [ -z "$player_id" ]; then
         echo "not checked, as root cannot play as another user here: $what"
         continue
+      fi
+      if [ "$who" = root ]; then
+        [ -n "$others_link" ] || { echo "not checked, as only root can give a link to another user: $what"; continue; }
+        who=self
       fi
       read -r -a words <<<"$environment"
       run "$who" "${words[@]}"
@@ -520,6 +596,54 @@ case "$case_name" in
     done
     [ -d "$work/data/quadron" ] || fail "no directory $work/data/quadron"
     chmod -R u+rwx "$work/closed" "$work/ro-dir" "$work/ro-table" 2>/dev/null
+    ;;
+  launcher-tells)
+    # The launcher starts the game, whose saves then fail in a way no check beforehand
+    # could see (a file-size limit): the game's line goes on to the launcher's standard
+    # error and into a notification, with the table's whole path; the launcher ends
+    # with the game's status. Other lines only go on. The program is the headless runner
+    # standing in for the window's, the same game and the same result file.
+    snapshot=${QUADRON_SNAPSHOT:?}
+    need prlimit
+    prefix="$work/prefix"
+    install_into "" "$prefix"
+    launcher="$prefix/games/quadron-launcher"
+    notify_stub "$work/stub"
+    cp "$snapshot" "$work/runner" && chmod 0755 "$work/runner" || fail "cannot copy the runner"
+    mkdir -p "$work/start" "$work/home/.local/share/quadron"
+    dir="$work/home/.local/share/quadron"
+    (cd "$dir" && "$work/runner" /dev/null 3 0:key:13 0:text:zed 0:key:13 1.2:key:32 1.3:key:120 >/dev/null) ||
+      fail "cannot make a table"
+    cp "$dir/rcrdlsta" "$work/table.before"
+    cat >"$prefix/games/quadron" <<STANDIN
+#!/bin/sh
+exec prlimit --fsize=0 -- "$work/runner" /dev/null 3 0:key:13 0:text:ann 0:key:13 1.2:key:32 1.3:key:120
+STANDIN
+    # Standard output through a pipe, which the limit does not hold back as it would a file.
+    out=$(cd "$work/start" && exec env -u XDG_DATA_HOME -u QUADRON_TABLE_DIR -u DISPLAY PATH="$work/stub:$PATH" \
+      HOME="$work/home" "$launcher" 2>"$work/stderr")
+    code=$?
+    [ "$code" -eq 0 ] || fail "the launcher ended with $code, the game with 0"
+    [ "$out" = stopped ] || fail "the game's standard output was not passed on: $out"
+    [ "$(cat "$work/stderr")" = "QUADRON: the result table rcrdlsta could not be saved: File too large" ] ||
+      fail "the game's line was not passed on"
+    printf '%s\n' --app-name=QUADRON --icon=quadron -- "QUADRON's result table" \
+      "the result table $dir/rcrdlsta could not be saved: File too large" --end-- >"$work/expected"
+    diff "$work/expected" "$work/stub/notified" >&2 || fail "the notification was not the game's line"
+    cmp -s "$dir/rcrdlsta" "$work/table.before" || fail "the table changed"
+    # A line of another kind only goes on; the game's status is the launcher's.
+    cat >"$prefix/games/quadron" <<'STANDIN'
+#!/bin/sh
+echo "QUADRON: something else" >&2
+exit 3
+STANDIN
+    rm -f "$work/stub/notified"
+    (cd "$work/start" && exec env -u XDG_DATA_HOME -u QUADRON_TABLE_DIR PATH="$work/stub:$PATH" HOME="$work/home" \
+      "$launcher") >"$work/stdout" 2>"$work/stderr"
+    code=$?
+    [ "$code" -eq 3 ] || fail "the launcher ended with $code, the game with 3"
+    [ "$(cat "$work/stderr")" = "QUADRON: something else" ] || fail "the other line was not passed on"
+    [ -e "$work/stub/notified" ] && fail "a notification for another line: $(cat "$work/stub/notified")"
     ;;
   shared-table)
     # A table that all the players of a machine share, set up as the manual page says
@@ -646,6 +770,9 @@ STANDIN
     grep -qx "program='/usr/games/quadron'" "$work/deb/usr/games/quadron-launcher" ||
       fail "the package's launcher: $(grep '^program=' "$work/deb/usr/games/quadron-launcher")"
     dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL: $(dpkg-deb -f "$deb" Depends)"
+    # The synopsis says what the game is, first.
+    synopsis=$(dpkg-deb -f "$deb" Description | head -n 1)
+    [[ $synopsis == "falling-block puzzle game"* ]] || fail "the package's synopsis: $synopsis"
     # Notifications are wanted, not needed.
     [ "$(dpkg-deb -f "$deb" Recommends)" = libnotify-bin ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
     dpkg-deb -f "$deb" Depends | grep -q notify && fail "the package depends on notifications: $(dpkg-deb -f "$deb" Depends)"

@@ -28,4 +28,5 @@ void ResetGameState() {
   SavedPlayerName = {};
   ResultTableUnsaved = false;
   SaveFailureReported = false;
+  ReadFailureReported = false;
 }

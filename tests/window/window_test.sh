@@ -4,11 +4,12 @@
 #   window_test.sh CASE
 # CASE: title | no-display | fresh-well | results | x-errors | alt-keys | full-screen-wm |
 #       full-screen-no-wm | scaled-2 | scaled-3 | close-HOW-PHASE | display-lost |
-#       display-lost-closing | streams-STREAMS
+#       display-lost-closing | streams-STREAMS | lock-queue
 #   HOW: term | int | hup | window (SIGTERM, SIGINT, SIGHUP, or the window's close request)
 #   PHASE: title | name | game | results
 #   STREAMS: no-stderr | no-stdout-stderr | stderr-unread (closed, closed, or a pipe
 #            whose reader has gone), with a save that fails
+#   lock-queue: a save that waits for a lock that changes hands, the window answering
 # QUADRON_BIN names the program, QUADRON_SNAPSHOT the headless snapshot tool.
 set -u
 set -m  # background jobs keep the default action for SIGINT, as under a terminal
@@ -21,6 +22,7 @@ xpid="" gpid="" wid=""
 
 cleanup() {
   [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
+  [ -n "${lockpid:-}" ] && kill "$lockpid" 2>/dev/null
   [ -n "${wmpid:-}" ] && kill "$wmpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   rm -rf "$work"
@@ -313,6 +315,36 @@ case "$case_name" in
     eventually shows_table || fail "no result table after the second game"
     xdotool key --window "$wid" Escape
     expect_exit 10 0
+    ;;
+  lock-queue)
+    # Another program holds the table's lock far longer than two seconds, writing the
+    # table as it goes, as runs that save one after another on slow storage do: the
+    # save waits its turn, and meanwhile the window is drawn again when it is uncovered
+    # and goes at its close button; once the lock is let go, the game is recorded.
+    start_x
+    start_game
+    start_name_entry
+    flock --no-fork "$work/rcrdlsta" sh -c 'while [ ! -e "$1" ]; do touch "$2"; sleep 0.2; done' \
+      sh "$work/stop" "$work/rcrdlsta" &
+    lockpid=$!
+    xdotool type --window "$wid" --delay 50 ann
+    xdotool key --window "$wid" Return
+    eventually shows_well || fail "no well after the name"
+    hard_drop
+    xdotool key --window "$wid" x
+    # Uncovered: the window's pixels are gone until the program draws them again.
+    xdotool windowunmap --sync "$wid" && xdotool windowmap --sync "$wid" || fail "could not unmap and map the window"
+    eventually shows_well || fail "the window was not drawn again while the save waited"
+    file_starts_with 08506c61 || fail "the save did not wait for the lock: $(file_bytes 0 21)"
+    /usr/bin/python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
+    window_gone() { ! xwininfo -id "$wid" >/dev/null 2>&1; }
+    eventually window_gone || fail "the window did not close while the save waited"
+    kill -0 "$gpid" 2>/dev/null || fail "the program ended before the lock was let go"
+    file_starts_with 08506c61 || fail "the save did not wait for the lock: $(file_bytes 0 21)"
+    touch "$work/stop"
+    wait "$lockpid"
+    expect_exit 10 0
+    [ "$(file_bytes 0 4)" = "03616e6e" ] || fail "the game was not recorded: $(file_bytes 0 21)"
     ;;
   x-errors)
     start_x
