@@ -682,7 +682,8 @@ const QuadronPage = (() => {
 
   const storage = () => localStorage;  // throws where the browser keeps site data from the page
 
-  // A choice of the player's kept for the next visit, where the browser lets it.
+  // Kept in localStorage where the browser lets it (a choice of the player's for the
+  // next visit, the count of writes); otherwise not kept, and nothing else happens.
   function remember(key, value) {
     try {
       storage().setItem(key, value);
