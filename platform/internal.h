@@ -84,6 +84,11 @@ int64_t GameTimeOfDay();
 // (a close request, a request to redraw) and what was drawn is shown.
 void WaitAnswering(std::chrono::milliseconds span);
 
+// Whether the wait that is sleeping now said which clock reading it waits for
+// (AwaitHundredthsPast): of the program's waits, only a game's wait for its next
+// gravity step does.
+bool SleepingForReading();
+
 // A wait of `timeout` nanoseconds (backend::NoTimeout: -1) in whole milliseconds, rounded
 // up so that it never ends before the moment.
 int WaitMilliseconds(int64_t timeout);

@@ -62,6 +62,7 @@ struct PollState {
   TimeOfDay lastReading{};
   bool clockReadSinceWait = false;
   AwaitedReading awaited;
+  bool sleepingForReading = false;  // the wait now sleeping said which reading it waits for
   bool surfaceDirty = false;
   uint64_t inputsAtLastPoll = 0;
   int64_t lastPresent = std::numeric_limits<int64_t>::min() / 2;
@@ -117,6 +118,7 @@ void WaitIdle() {
   const int64_t readingDue = NextReadingThatMatters(timeOfDay);
   const int64_t due = readingDue == NoDeadline ? NoDeadline : start + (readingDue - timeOfDay);
   Poll.clockReadSinceWait = false;
+  Poll.sleepingForReading = Poll.awaited.active;
   Poll.awaited.active = false;  // a hint serves the one wait that follows it
   const uint64_t inputsBefore = InputsArrived();
   for (;;) {
@@ -168,6 +170,8 @@ void WaitAnswering(std::chrono::milliseconds span) {
   PresentIfDue();
   std::this_thread::sleep_for(span);
 }
+
+bool SleepingForReading() { return Poll.sleepingForReading; }
 
 int WaitMilliseconds(int64_t timeout) {
   constexpr int64_t NanosPerMillisecond = 1'000'000;

@@ -6,9 +6,11 @@
 // so that the game's polling loops run inside a page. The page's side is web/page.js
 // (QuadronPage).
 //
-// The page shows a text field for the name on a touch screen while the first result
-// table takes the name: that is the one thing the page learns of the game's state, as
-// the result screen tells the platform of the name entry.
+// Of the game's state the page learns two things: that the first result table takes the
+// name (as the result screen tells the platform of the name entry), for the text field
+// it shows on a touch screen; and that a game is being played (from the game's first
+// wait for a gravity step until the game is recorded), for its End game button, which
+// acts only then.
 
 #include <emscripten.h>
 
@@ -85,6 +87,8 @@ EM_JS(void, UnlockTable, (), { QuadronPage.unlockTable(); });
 
 EM_JS(void, TellNameEntry, (int on), { QuadronPage.nameEntry(on !== 0); });
 
+EM_JS(void, TellPlaying, (int on), { QuadronPage.playing(on !== 0); });
+
 EM_JS(void, TellEnded, (int code), { QuadronPage.ended(code); });
 // clang-format on
 
@@ -92,6 +96,7 @@ std::array<uint8_t, ScreenWidth * ScreenHeight * RgbaBytes> Rgba{};
 
 struct PageState {
   bool nameEntry = false;   // as last told to the page
+  bool playing = false;     // likewise
   std::string copyRefused;  // why the page could not store the last table, once
 };
 
@@ -121,6 +126,14 @@ void TellPageOfNameEntry() {
   TellNameEntry(nameEntry ? 1 : 0);
 }
 
+// A game is being played from its first wait for a gravity step (the only wait that says
+// which clock reading it waits for) until it is recorded, which opens the record file.
+void TellPageOfPlay(bool playing) {
+  if (playing == Page.playing) return;
+  Page.playing = playing;
+  TellPlaying(playing ? 1 : 0);
+}
+
 platform::backend::LocalMoment Now() {
   const double reading = LocalDateAndMilliseconds();
   const auto day = static_cast<int64_t>(std::floor(reading / DateFieldScale));
@@ -147,6 +160,7 @@ void PumpEvents() { TakeKeyPresses(); }
 
 bool WaitForEvent(int64_t timeout) {
   TellPageOfNameEntry();
+  if (platform::SleepingForReading()) TellPageOfPlay(true);
   WaitForPage(platform::WaitMilliseconds(timeout));
   return TakeKeyPresses() > 0;
 }
@@ -179,7 +193,10 @@ void RecordFileWritten(const std::string& /*path*/, std::span<const uint8_t> con
 std::string RecordFileCopyRefused() { return std::exchange(Page.copyRefused, {}); }
 
 // The page's other tabs may have stored a table since: the file is brought up to date.
-void RecordFileOpening(const std::string& /*path*/) { TableOpening(); }
+void RecordFileOpening(const std::string& /*path*/) {
+  TellPageOfPlay(false);
+  TableOpening();
+}
 
 // While the tab is being closed there is no waiting for the other tabs: the page is gone
 // before a lock could be granted. The table is ranked against the one stored, at once.
