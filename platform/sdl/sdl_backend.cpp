@@ -210,7 +210,7 @@ bool OpenWindow(std::string& said, int& scale) {
 bool OpenWindowOnADisplay(std::string& reason, int& scale) {
   std::string said;
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && *chosen != '\0') {
-    if (std::strstr(chosen, "x11") != nullptr) x_connection::PassOverEventsToVanishedWindows();
+    if (std::strstr(chosen, "x11") != nullptr) x_connection::InstallErrorHandler();
     if (OpenWindow(said, scale)) return true;
     reason = std::string("no window could be opened with SDL_VIDEODRIVER=") + chosen + ": " + said;
     return false;
@@ -225,7 +225,7 @@ bool OpenWindowOnADisplay(std::string& reason, int& scale) {
                                 Display{"WAYLAND_DISPLAY", "wayland", "the Wayland display"}}) {
     const char* name = std::getenv(display.variable);
     if (name == nullptr || *name == '\0') continue;
-    if (std::strcmp(display.driver, "x11") == 0) x_connection::PassOverEventsToVanishedWindows();
+    if (std::strcmp(display.driver, "x11") == 0) x_connection::InstallErrorHandler();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
     if (OpenWindow(said, scale)) return true;
     tried += std::string(tried.empty() ? "" : "; ") + "on " + display.kind + " " + name + ": " + said;
