@@ -36,7 +36,9 @@ constexpr int64_t NanosecondsSinceMidnight(int hours, int minutes, int seconds, 
 }
 
 // Seconds since midnight of a reading, its hundredths dropped.
-inline int32_t WholeSeconds(const TimeOfDay& time) { return SecondsSinceMidnight(time.hours, time.minutes, time.seconds); }
+inline int32_t WholeSeconds(const TimeOfDay& time) {
+  return SecondsSinceMidnight(time.hours, time.minutes, time.seconds);
+}
 
 // Whether `hundredths` lies more than `span` hundredths past `reference`, counting on
 // from 99 to 0: only the hundredths of two readings are compared, so the distance

@@ -50,7 +50,8 @@ struct KeyDown {
   // Shift ('q', '1', '-', '/' ...): Alt with it is the place's combination. 0 for
   // places without a character.
   char usCharacter = 0;
-  // The letter, 'a' to 'z', that Ctrl makes a control code of; 0 for other keys.
+  // The letter that Ctrl makes a control code of, 'a' to 'z'; any other character, or
+  // 0, makes none.
   char letter = 0;
   // The text the key types, where the system tells it with the key (a browser); empty
   // where the text comes apart, as an event or message of its own.

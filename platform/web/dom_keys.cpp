@@ -118,8 +118,7 @@ TranslatedKeys TranslateDomKeyPress(const DomKeyPress& press) {
   return TranslateKeyDown(KeyDown{.editingKey = EditingKeyOf(press.key),
                                   .scanCode = ScanCodeOfKeyName(press.key),
                                   .usCharacter = place,
-                                  // Ctrl takes the letter by the key's place.
-                                  .letter = place >= 'a' && place <= 'z' ? place : '\0',
+                                  .letter = place,  // Ctrl takes the letter by the key's place
                                   .typed = TypesACharacter(press.key) && !press.meta ? press.key : "",
                                   .ctrl = press.ctrl,
                                   .alt = press.alt,

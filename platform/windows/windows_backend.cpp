@@ -416,8 +416,8 @@ bool OpenScreen(std::string& reason) {
   RECT frame{0, 0, ScreenWidth * scale, ScreenHeight * scale};
   AdjustWindowRectEx(&frame, WindowedStyle, FALSE, 0);
   MainWindow.handle = CreateWindowExW(0, WindowClass, Title, WindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
-                                  nullptr);
+                                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
+                                      nullptr);
   if (MainWindow.handle == nullptr) {
     reason = "the window could not be made";
     return false;
@@ -492,12 +492,13 @@ LocalMoment LocalNow() {
   FileTimeToLocalFileTime(&utc, &local);
   FileTimeToSystemTime(&local, &fields);
   const int64_t ticks = (static_cast<int64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
-  const int64_t subSecond = (ticks - FileTimeAtUnixEpoch) % HundredNanosPerSecond;
+  const int64_t nanosIntoSecond = (ticks - FileTimeAtUnixEpoch) % HundredNanosPerSecond * 100;
   return LocalMoment{
       .date = {.year = static_cast<int16_t>(fields.wYear),
                .month = static_cast<int16_t>(fields.wMonth),
                .day = static_cast<int16_t>(fields.wDay)},
-      .nanosecondsSinceMidnight = NanosecondsSinceMidnight(fields.wHour, fields.wMinute, fields.wSecond, subSecond * 100),
+      .nanosecondsSinceMidnight =
+          NanosecondsSinceMidnight(fields.wHour, fields.wMinute, fields.wSecond, nanosIntoSecond),
   };
 }
 
