@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Read access to the drawing surface, for the backends and for tests.
+// Read access to the drawing surface and its colours, for the backends and for tests.
 
 #include <cstdint>
 #include <span>
