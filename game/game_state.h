@@ -84,4 +84,8 @@ extern int16_t NextOrientation;
 extern int16_t Score;
 extern int32_t GravityDelay;      // hundredths of a second between two drops
 extern int32_t GameStartSeconds;  // whole seconds since midnight when the game began
-extern int16_t NameEntryState;    // 0 at start-up, 1 after the title, 2 with a name
+extern int16_t NameEntryState;    // 0 at start-up, then one of these:
+// After the title screen, which makes the next result screen ask for the player's name;
+// and once that screen has the name.
+constexpr int16_t NameToBeEntered = 1;
+constexpr int16_t NameEntered = 2;

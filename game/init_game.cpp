@@ -52,7 +52,7 @@ void FillPieceCatalogue() {
 }  // namespace
 
 void InitGame() {
-  SeedRandomFromTimeOfDay();
+  SeedRandom();
   StartUpGraphics();
   BoardWidth = 10;
   BoardHeight = 17;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What the shared platform code asks of a backend: the window, or the headless one
-// used by tests. Exactly one backend is linked into a program.
+// What the shared platform code asks of a backend: the window on Linux (sdl/), the
+// browser's page (web/), the window on Windows (windows/), or the headless one the tests
+// use (headless/). Exactly one backend is linked into a program.
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,7 @@ int64_t MonotonicNanoseconds();
 // Shows the surface: the rows that changed since the last frame (TakeChangedRows),
 // and all of it where the window needs that.
 void Present();
+// The seed of the random generator.
 uint32_t RandomSeed();
 // A record file was written and flushed with these as its whole contents: where files
 // of their own do not outlive the program (a browser's), the backend keeps a copy where

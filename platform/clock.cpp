@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int64_t NanosPerDay = 86'400'000'000'000;
 constexpr int HundredthsPerSecond = 100;
 // The game's time of day less the monotonic clock, from the first reading on.
 std::optional<int64_t> GameClockOffset;

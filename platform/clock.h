@@ -23,8 +23,22 @@ struct CalendarDate {
 // matter to it (see AwaitHundredthsPast) or a key, showing what it drew first.
 TimeOfDay ReadTimeOfDay();
 
+constexpr int64_t NanosPerSecond = 1'000'000'000;
+constexpr int64_t NanosPerDay = 86'400 * NanosPerSecond;
+
+constexpr int32_t SecondsSinceMidnight(int hours, int minutes, int seconds) {
+  return (hours * 60 + minutes) * 60 + seconds;
+}
+// A time of day as a system's calendar gives it, down to the nanoseconds past its
+// whole seconds.
+constexpr int64_t NanosecondsSinceMidnight(int hours, int minutes, int seconds, int64_t nanoseconds) {
+  return SecondsSinceMidnight(hours, minutes, seconds) * NanosPerSecond + nanoseconds;
+}
+
 // Seconds since midnight of a reading, its hundredths dropped.
-inline int32_t WholeSeconds(const TimeOfDay& time) { return (time.hours * 60 + time.minutes) * 60 + time.seconds; }
+inline int32_t WholeSeconds(const TimeOfDay& time) {
+  return SecondsSinceMidnight(time.hours, time.minutes, time.seconds);
+}
 
 // Whether `hundredths` lies more than `span` hundredths past `reference`, counting on
 // from 99 to 0: only the hundredths of two readings are compared, so the distance

@@ -10,32 +10,17 @@
 #include "platform/keyboard.h"
 
 namespace platform::controller {
-namespace {
-
-TranslatedKeys Typed(uint8_t code) {
-  TranslatedKeys keys;
-  keys.codes = {code};
-  return keys;
-}
-
-TranslatedKeys Extended(uint8_t scanCode) {
-  TranslatedKeys keys;
-  keys.codes = {Key::Extended, scanCode};
-  return keys;
-}
-
-}  // namespace
 
 TranslatedKeys KeysOf(Button button) {
   switch (button) {
     case Button::Up:
-    case Button::A: return Extended(ScanCode::Up);
-    case Button::Down: return Extended(ScanCode::Down);
-    case Button::Left: return Extended(ScanCode::Left);
-    case Button::Right: return Extended(ScanCode::Right);
-    case Button::B: return Typed(Key::Space);
-    case Button::Start: return Typed(Key::Enter);
-    case Button::Back: return Typed(Key::Esc);
+    case Button::A: return ExtendedKey(ScanCode::Up);
+    case Button::Down: return ExtendedKey(ScanCode::Down);
+    case Button::Left: return ExtendedKey(ScanCode::Left);
+    case Button::Right: return ExtendedKey(ScanCode::Right);
+    case Button::B: return TypedKey(Key::Space);
+    case Button::Start: return TypedKey(Key::Enter);
+    case Button::Back: return TypedKey(Key::Esc);
   }
   return {};
 }

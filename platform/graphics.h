@@ -39,7 +39,7 @@ enum class Font : int16_t { Small = 2, TriplexScript = 7, European = 9, Bold = 1
 // Start-up. The driver and fonts are data built into the program; making them known
 // lets StartGraphics use them. StartGraphics writes back the driver and mode it chose.
 // Nothing is reported here: when no screen could be opened, the first drawing
-// operation says so on standard error and ends the program with exit code 1.
+// operation tells the player so (TellPlayer) and ends the program with exit code 1.
 void MakeGraphicsDriverKnown();
 void MakeFontKnown(Font font);
 void StartGraphics(int16_t& driver, int16_t& mode, std::string_view driverPath);

@@ -29,7 +29,7 @@ extern DrawingState Drawing;
 extern std::array<uint8_t, ScreenWidth * ScreenHeight> Surface;
 
 // Every drawing operation calls this first: it ends the program with exit code 1,
-// and one line on standard error, when the screen could not be opened.
+// telling the player why in one line (TellPlayer), when the screen could not be opened.
 void RequireScreen();
 // Notes that the surface changed, for the next frame to show.
 void SurfaceChanged();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The key tables every backend shares: code page 437, named keys, Alt with a key.
+// The key rules and tables every backend shares: code page 437, named keys, Alt and
+// Ctrl with a key.
 
 #include "platform/key_codes.h"
 
@@ -31,32 +32,15 @@ constexpr uint8_t LastPrintable = 126;
 
 char32_t LowerCase(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
-}  // namespace
-
-uint8_t ScanCodeOf(NamedKey key) {
-  switch (key) {
-    case NamedKey::Up: return ScanCode::Up;
-    case NamedKey::Down: return ScanCode::Down;
-    case NamedKey::Left: return ScanCode::Left;
-    case NamedKey::Right: return ScanCode::Right;
-    case NamedKey::Home: return ScanCode::Home;
-    case NamedKey::End: return ScanCode::End;
-    case NamedKey::PageUp: return ScanCode::PageUp;
-    case NamedKey::PageDown: return ScanCode::PageDown;
-    case NamedKey::Insert: return ScanCode::Insert;
-    case NamedKey::Delete: return ScanCode::Delete;
+// The code page 437 byte (128..255) of a character, or 0 where it has none.
+uint8_t CodePage437Byte(char32_t character) {
+  for (size_t i = 0; i < CodePage437Upper.size(); ++i) {
+    if (CodePage437Upper[i] == character) return static_cast<uint8_t>(128 + i);
   }
   return 0;
 }
 
-uint8_t ScanCodeOfFunctionKey(int number) {
-  constexpr int LastOfTheFirstTen = 10;
-  if (number >= 1 && number <= LastOfTheFirstTen) return static_cast<uint8_t>(ScanCode::F1 + number - 1);
-  if (number == 11) return ScanCode::F11;
-  if (number == 12) return ScanCode::F12;
-  return 0;
-}
-
+// The Alt scan code of a place; NoScanCode for places without one.
 uint8_t AltScanCodeOfPlace(char usCharacter) {
   constexpr uint8_t AltQ = 16;     // the top letter row, Q..P: 16..25
   constexpr uint8_t AltA = 30;     // the middle row, A..L: 30..38
@@ -82,14 +66,41 @@ uint8_t AltScanCodeOfPlace(char usCharacter) {
     case ',': return 51;
     case '.': return 52;
     case '/': return 53;
-    default: return 0;
+    default: return NoScanCode;
   }
 }
 
-uint8_t ControlCodeOf(char letter) {
-  if (letter >= 'a' && letter <= 'z') return static_cast<uint8_t>(letter - 'a' + 1);
-  if (letter >= 'A' && letter <= 'Z') return static_cast<uint8_t>(letter - 'A' + 1);
-  return 0;
+// Ctrl with a letter: 1 for A to 26 for Z.
+uint8_t ControlCodeOf(char letter) { return static_cast<uint8_t>(letter - 'a' + 1); }
+
+}  // namespace
+
+TranslatedKeys TypedKey(uint8_t code) { return TranslatedKeys{.codes = {code}}; }
+
+TranslatedKeys ExtendedKey(uint8_t scanCode) { return TranslatedKeys{.codes = {Key::Extended, scanCode}}; }
+
+uint8_t ScanCodeOf(NamedKey key) {
+  switch (key) {
+    case NamedKey::Up: return ScanCode::Up;
+    case NamedKey::Down: return ScanCode::Down;
+    case NamedKey::Left: return ScanCode::Left;
+    case NamedKey::Right: return ScanCode::Right;
+    case NamedKey::Home: return ScanCode::Home;
+    case NamedKey::End: return ScanCode::End;
+    case NamedKey::PageUp: return ScanCode::PageUp;
+    case NamedKey::PageDown: return ScanCode::PageDown;
+    case NamedKey::Insert: return ScanCode::Insert;
+    case NamedKey::Delete: return ScanCode::Delete;
+  }
+  return NoScanCode;
+}
+
+uint8_t ScanCodeOfFunctionKey(int number) {
+  constexpr int LastOfTheFirstTen = 10;
+  if (number >= 1 && number <= LastOfTheFirstTen) return static_cast<uint8_t>(ScanCode::F1 + number - 1);
+  if (number == 11) return ScanCode::F11;
+  if (number == 12) return ScanCode::F12;
+  return NoScanCode;
 }
 
 // Decodes one UTF-8 sequence at `at`, advancing it; malformed bytes give U+FFFD.
@@ -117,13 +128,6 @@ char32_t NextCodePoint(std::string_view text, size_t& at) {
   return value;
 }
 
-uint8_t CodePage437Byte(char32_t character) {
-  for (size_t i = 0; i < CodePage437Upper.size(); ++i) {
-    if (CodePage437Upper[i] == character) return static_cast<uint8_t>(128 + i);
-  }
-  return 0;
-}
-
 TranslatedKeys TranslateTypedText(std::string_view utf8) {
   TranslatedKeys result;
   for (size_t at = 0; at < utf8.size();) {
@@ -143,7 +147,23 @@ TranslatedKeys SettleAltKey(const AltKey& key, std::string_view typedUtf8) {
                            (LowerCase(NextCodePoint(typedUtf8, at)) == LowerCase(key.plainCharacter) &&
                             at == typedUtf8.size());
   if (!typedItself) return TranslateTypedText(typedUtf8);
-  TranslatedKeys result;
-  result.codes = {Key::Extended, key.scanCode};
-  return result;
+  return ExtendedKey(key.scanCode);
+}
+
+TranslatedKeys TranslateKeyDown(const KeyDown& key) {
+  const bool ctrlOnly = key.ctrl && !key.alt && !key.secondShift;
+  const bool altOnly = key.alt && !key.ctrl && !key.secondShift;
+  if (key.editingKey == Key::Enter && key.alt && !key.secondShift && key.altEnterSwitchesFullScreen) {
+    return TranslatedKeys{.switchesFullScreen = true};
+  }
+  if (key.editingKey != 0) return TypedKey(key.editingKey);
+  if (ctrlOnly && key.letter >= 'a' && key.letter <= 'z') return TypedKey(ControlCodeOf(key.letter));
+  if (const uint8_t scan = AltScanCodeOfPlace(key.usCharacter); altOnly && scan != NoScanCode) {
+    if (!key.altSettledByText) return ExtendedKey(scan);
+    return TranslatedKeys{.altKey = AltKey{.scanCode = scan, .plainCharacter = key.plainCharacter}};
+  }
+  if (key.scanCode != NoScanCode) return ExtendedKey(key.scanCode);
+  // Ctrl with a key types nothing, unless it is the second shift.
+  if (!key.typed.empty() && (!key.ctrl || key.secondShift)) return TranslateTypedText(key.typed);
+  return {};
 }

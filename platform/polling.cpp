@@ -86,8 +86,6 @@ void PresentIfDue() {
   Poll.surfaceDirty = false;
 }
 
-constexpr int64_t NanosPerDay = 86'400'000'000'000;
-
 // The start of the tick after the one running at `t`, in nanoseconds since the last
 // midnight (so from the next midnight on, past NanosPerDay): the ticks start again
 // with the day.

@@ -10,6 +10,6 @@ namespace {
 std::mt19937 Generator;
 }
 
-void SeedRandomFromTimeOfDay() { Generator.seed(platform::backend::RandomSeed()); }
+void SeedRandom() { Generator.seed(platform::backend::RandomSeed()); }
 
 int RandomInteger(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Generator); }

@@ -112,12 +112,18 @@ using platform::Surface;
 
 uint32_t PaletteRgb(int colour) { return platform::Palette.at(static_cast<size_t>(colour & 15)); }
 
+RgbColour PaletteColour(int colour) {
+  const uint32_t rgb = PaletteRgb(colour);
+  return RgbColour{.red = static_cast<uint8_t>(rgb >> 16), .green = static_cast<uint8_t>(rgb >> 8),
+                   .blue = static_cast<uint8_t>(rgb)};
+}
+
 void ToRgba(std::span<const uint8_t> pixels, uint8_t* rgba) {
   for (const uint8_t pixel : pixels) {
-    const uint32_t rgb = PaletteRgb(pixel);
-    *rgba++ = static_cast<uint8_t>(rgb >> 16);
-    *rgba++ = static_cast<uint8_t>(rgb >> 8);
-    *rgba++ = static_cast<uint8_t>(rgb);
+    const RgbColour colour = PaletteColour(pixel);
+    *rgba++ = colour.red;
+    *rgba++ = colour.green;
+    *rgba++ = colour.blue;
     *rgba++ = 0xFF;
   }
 }

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int16_t FirstScreenState = 1;  // NameEntryState while the name is still to come
-constexpr int16_t NameKnownState = 2;
-
 constexpr int BandTop = 15;
 constexpr int BandBottom = 385;
 constexpr int RowSpacing = 40;
@@ -222,7 +219,7 @@ void EnterName() {
   Offer = {};
   if (offered) ShowPrompt();
   if (PlayerName.Empty()) EndProgram(0);
-  NameEntryState = NameKnownState;
+  NameEntryState = NameEntered;
   SavedPlayerName.Assign(PlayerName.Text());
 }
 
@@ -256,7 +253,7 @@ void PrepareNextGame() {
 }  // namespace
 
 void ShowResults() {
-  if (NameEntryState == FirstScreenState) {
+  if (NameEntryState == NameToBeEntered) {
     FirstResultScreen();
   } else {
     ResultScreen();

@@ -28,7 +28,7 @@ void TitleScreen() {
   SelectTextStyle(Font::Bold, 1);
   SetTextScale(1, 2, 1, 2);
   DrawText("Press any key");
-  NameEntryState = 1;
+  NameEntryState = NameToBeEntered;
 
   // The 0 of a key without a character is a control code and is passed over, so its
   // scan code is judged next by the same rule.

@@ -50,6 +50,9 @@ TEST_F(Catalogue, StartUpSetsTheGeometryAndLeavesTheRestZero) {
   EXPECT_EQ(OrientationCount, 4);
   EXPECT_EQ(GravityDelay, 60);
   EXPECT_EQ(NameEntryState, 0);
+  // The name entry's later states, as the title and result screens set them.
+  EXPECT_EQ(NameToBeEntered, 1);
+  EXPECT_EQ(NameEntered, 2);
   EXPECT_EQ(Score, 0);
   for (int column = BoardFirstColumn; column <= BoardLastColumn; ++column) {
     for (int row = BoardFirstRow; row <= BoardLastRow; ++row) ASSERT_EQ(Board[column][row], 0);

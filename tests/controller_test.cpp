@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ class VirtualController {
   VirtualController& operator=(const VirtualController&) = delete;
   ~VirtualController() { Unplug(); }
 
+  SDL_JoystickID Id() const { return id_; }
   // The controller as SDL has it open: only the backend opens it.
   SDL_Joystick* Opened() const { return SDL_JoystickFromInstanceID(id_); }
   bool IsOpenAsController() const { return SDL_GameControllerFromInstanceID(id_) != nullptr; }
@@ -141,8 +143,6 @@ class Controller : public testing::Test {
   void StartBackend() {
     ASSERT_TRUE(game_controller::Start());
     Pump();
-    // Controllers of the machine's own, should it have any, are left out of the counts.
-    others_ = game_controller::OpenCount() - plugged_;
   }
   void TearDown() override {
     game_controller::Stop();
@@ -150,13 +150,31 @@ class Controller : public testing::Test {
   }
 
   std::unique_ptr<VirtualController> Plug(const SDL_VirtualJoystickDesc& desc, const char* mapping = nullptr) {
-    ++plugged_;
-    return std::make_unique<VirtualController>(desc, mapping);
+    auto controller = std::make_unique<VirtualController>(desc, mapping);
+    plugged_.push_back(controller->Id());
+    return controller;
   }
-  size_t OpenVirtual() const { return game_controller::OpenCount() - others_; }
+  // How many of the virtual controllers plugged in, now or before, SDL has open as game
+  // controllers: the backend's, as only it opens them. One unplugged stays open until
+  // the backend closes it.
+  size_t OpenVirtual() const {
+    return static_cast<size_t>(std::count_if(plugged_.begin(), plugged_.end(), [](SDL_JoystickID id) {
+      return SDL_GameControllerFromInstanceID(id) != nullptr;
+    }));
+  }
+  // Whether the backend opened controllers of the machine's own too.
+  bool OthersOpen() const {
+    for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+      const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+      if (std::find(plugged_.begin(), plugged_.end(), id) == plugged_.end() &&
+          SDL_GameControllerFromInstanceID(id) != nullptr) {
+        return true;
+      }
+    }
+    return false;
+  }
 
-  size_t plugged_ = 0;
-  size_t others_ = 0;
+  std::vector<SDL_JoystickID> plugged_;
 };
 
 TEST_F(Controller, ButtonsAreKeys) {
@@ -273,8 +291,7 @@ TEST_F(Controller, ControllersPluggedInBeforeTheStartAreOpenedByIt) {
   // Open at once, before any event is handled...
   EXPECT_TRUE(first->IsOpenAsController());
   EXPECT_TRUE(second->IsOpenAsController());
-  ASSERT_GE(game_controller::OpenCount(), 2u);
-  others_ = game_controller::OpenCount() - 2;
+  ASSERT_EQ(OpenVirtual(), 2u);
   // ...and once only: SDL's own events for them, still queued, open nothing more.
   EXPECT_EQ(Pump(), None);
   EXPECT_EQ(OpenVirtual(), 2u);
@@ -333,7 +350,7 @@ TEST_F(Controller, ControllersComeAndGoWhileTheProgramRuns) {
 // within a few milliseconds; otherwise now and then, to hear of one plugged in.
 TEST_F(Controller, WaitsAreShortWhileAControllerIsOpen) {
   StartBackend();
-  if (others_ > 0) GTEST_SKIP() << "the machine has controllers of its own";
+  if (OthersOpen()) GTEST_SKIP() << "the machine has controllers of its own";
   EXPECT_EQ(game_controller::LongestWait(), 3000);
   auto pad = Plug(MappedBySdl());
   Pump();

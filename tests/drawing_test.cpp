@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Lines, clearing and the palette of the drawing surface.
+// Lines, clearing and the palette of the drawing surface, and where a window shows it.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/picture_place.h"
 #include "platform/surface.h"
 #include "tests/support/game_fixture.h"
 
@@ -30,7 +32,34 @@ TEST_F(Drawing, PaletteIsTheStandardSixteenColours) {
                                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (int colour = 0; colour < ColourCount; ++colour) {
-    EXPECT_EQ(PaletteRgb(colour), expected[static_cast<size_t>(colour)]) << colour;
+    const uint32_t rgb = expected[static_cast<size_t>(colour)];
+    EXPECT_EQ(PaletteRgb(colour), rgb) << colour;
+    const RgbColour parts = PaletteColour(colour);
+    EXPECT_EQ((uint32_t{parts.red} << 16) | (uint32_t{parts.green} << 8) | parts.blue, rgb) << colour;
+  }
+}
+
+// Every window shows the picture at the largest whole-number scale that fits, centred.
+TEST(PicturePlacing, LargestWholeScaleThatFitsCentred) {
+  struct PlaceCase {
+    int width;
+    int height;
+    PicturePlace place;
+  };
+  const std::vector<PlaceCase> cases = {
+      {640, 480, {1, 0, 0, 640, 480}},        {1279, 959, {1, 319, 239, 640, 480}},
+      {1280, 960, {2, 0, 0, 1280, 960}},      {1920, 1200, {2, 320, 120, 1280, 960}},
+      {2000, 1500, {3, 40, 30, 1920, 1440}},  {1920, 480, {1, 640, 0, 640, 480}},  // the height decides
+      {320, 240, {1, -160, -120, 640, 480}},  // too small even at scale 1: the middle shows
+  };
+  for (const PlaceCase& c : cases) {
+    const PicturePlace place = PlacePicture(c.width, c.height);
+    const std::string area = std::to_string(c.width) + " x " + std::to_string(c.height);
+    EXPECT_EQ(place.scale, c.place.scale) << area;
+    EXPECT_EQ(place.x, c.place.x) << area;
+    EXPECT_EQ(place.y, c.place.y) << area;
+    EXPECT_EQ(place.width, c.place.width) << area;
+    EXPECT_EQ(place.height, c.place.height) << area;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/sdl_keys.h"
@@ -12,6 +13,30 @@
 namespace {
 
 using Codes = std::vector<uint8_t>;
+
+struct KeyModifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool numLock = false;
+};
+
+// A key press, named as the window system names its keys ("Left", "Return", "F11", "A").
+TranslatedKeys TranslateKeyPress(std::string_view keyName, KeyModifiers modifiers = {}) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = SDL_GetKeyFromName(std::string(keyName).c_str());
+  // The key's place, by its name on a US keyboard: independent of the layout in use.
+  event.key.keysym.scancode = SDL_GetScancodeFromName(std::string(keyName).c_str());
+  Uint16 mod = KMOD_NONE;
+  if (modifiers.shift) mod |= KMOD_LSHIFT;
+  if (modifiers.ctrl) mod |= KMOD_LCTRL;
+  if (modifiers.alt) mod |= KMOD_LALT;
+  if (modifiers.numLock) mod |= KMOD_NUM;
+  event.key.keysym.mod = mod;
+  return TranslateEvent(event);
+}
 
 struct PressCase {
   std::string key;

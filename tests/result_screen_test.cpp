@@ -135,13 +135,13 @@ TEST_P(NameEntry, TakesTheNameOrEndsTheProgram) {
   const int result = RunTo(3s);
   if (!c.name) {
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(NameEntryState, 1);
+    EXPECT_EQ(NameEntryState, NameToBeEntered);
     return;
   }
   EXPECT_EQ(result, headless::Stopped);
   EXPECT_EQ(std::string(PlayerName.Text()), *c.name);
   EXPECT_EQ(std::string(SavedPlayerName.Text()), *c.name);
-  EXPECT_EQ(NameEntryState, 2);
+  EXPECT_EQ(NameEntryState, NameEntered);
   EXPECT_NE(ActivePiece.type, 0);  // the game is on
 }
 

@@ -69,7 +69,7 @@ class Invariants {
     }
     // The result screens' band, blue or highlighted, covers (0, 15); nothing of a
     // game ever reaches that pixel.
-    const bool inGame = NameEntryState == 2 && PixelAt(0, 15) == Black;
+    const bool inGame = NameEntryState == NameEntered && PixelAt(0, 15) == Black;
     if (inGame && !inGame_) lastScore_ = 0;
     if (!inGame && inGame_) {
       ++games_;

@@ -65,7 +65,7 @@ TEST_F(Title, ShowsTheNameAndThePromptInYellowOnBlack) {
   EXPECT_GE(prompt.left, 460);
   EXPECT_NEAR(prompt.right - 460, 173, 6);
   EXPECT_LT(prompt.right, ScreenWidth);
-  EXPECT_EQ(NameEntryState, 1);
+  EXPECT_EQ(NameEntryState, NameToBeEntered);
 }
 
 // --- The title word, letter by letter ---
@@ -190,7 +190,7 @@ TEST_F(Title, TheQHasABowlLikeTheOsAndATailBelowIt) {
 TEST_F(Title, EscEndsTheProgramWithCodeZero) {
   headless::KeyAt(1s, Key::Esc);
   EXPECT_EQ(RunTitle(), 0);
-  EXPECT_EQ(NameEntryState, 1);
+  EXPECT_EQ(NameEntryState, NameToBeEntered);
 }
 
 TEST_F(Title, ControlCodesAreIgnoredAndTheNextKeyDecides) {

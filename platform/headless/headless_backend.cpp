@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int64_t NanosPerDay = 86'400'000'000'000;
-
 struct ProgramEnded {
   int exitCode;
 };

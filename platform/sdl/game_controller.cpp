@@ -123,8 +123,6 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
-size_t OpenCount() { return State.open.size(); }
-
 int LongestWait() {
   if (!State.started) return -1;
   return State.open.empty() ? HotPlugWaitMilliseconds : OpenControllerWaitMilliseconds;

@@ -12,8 +12,6 @@
 
 #include <SDL.h>
 
-#include <cstddef>
-
 namespace game_controller {
 
 // Starts SDL's game controller subsystem and opens the controllers plugged in. False,
@@ -26,9 +24,6 @@ void Stop();
 // unplugged is closed, their presses go into the key buffer. Every other event does
 // nothing here.
 void HandleEvent(const SDL_Event& event);
-
-// How many controllers are open.
-size_t OpenCount();
 
 // The longest a wait may last, in milliseconds, for the controllers to be looked at;
 // -1 (no limit) where the subsystem does not run.

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
+#include "platform/picture_place.h"
 #include "platform/sdl/game_controller.h"
 #include "platform/sdl/measurement.h"
 #include "platform/sdl/sdl_keys.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int64_t NanosPerSecond = 1'000'000'000;
 // The window's class on X and its app id on Wayland: the name of the desktop entry
 // (quadron.desktop, whose StartupWMClass it is too), by which a dock shows its icon.
 constexpr const char* ApplicationId = "quadron";
@@ -73,11 +73,11 @@ void CloseOnHangUp() {
   signal(SIGHUP, HangUpAsTerminate);
 }
 
-// The largest whole-number scale at which the surface fits the display.
+// The scale at which the surface fits the display.
 int ScaleForDisplay() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return std::max(1, std::min(usable.w / ScreenWidth, usable.h / ScreenHeight));
+  return PlacePicture(usable.w, usable.h).scale;
 }
 
 // The X display or the Wayland compositor went away.
@@ -210,7 +210,7 @@ bool OpenWindow(std::string& said, int& scale) {
 bool OpenWindowOnADisplay(std::string& reason, int& scale) {
   std::string said;
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && *chosen != '\0') {
-    if (std::strstr(chosen, "x11") != nullptr) x_connection::PassOverEventsToVanishedWindows();
+    if (std::strstr(chosen, "x11") != nullptr) x_connection::InstallErrorHandler();
     if (OpenWindow(said, scale)) return true;
     reason = std::string("no window could be opened with SDL_VIDEODRIVER=") + chosen + ": " + said;
     return false;
@@ -225,7 +225,7 @@ bool OpenWindowOnADisplay(std::string& reason, int& scale) {
                                 Display{"WAYLAND_DISPLAY", "wayland", "the Wayland display"}}) {
     const char* name = std::getenv(display.variable);
     if (name == nullptr || *name == '\0') continue;
-    if (std::strcmp(display.driver, "x11") == 0) x_connection::PassOverEventsToVanishedWindows();
+    if (std::strcmp(display.driver, "x11") == 0) x_connection::InstallErrorHandler();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
     if (OpenWindow(said, scale)) return true;
     tried += std::string(tried.empty() ? "" : "; ") + "on " + display.kind + " " + name + ": " + said;
@@ -292,12 +292,11 @@ LocalMoment LocalNow() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  const int64_t seconds = (static_cast<int64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec;
   return LocalMoment{
       .date = {.year = static_cast<int16_t>(local.tm_year + 1900),
                .month = static_cast<int16_t>(local.tm_mon + 1),
                .day = static_cast<int16_t>(local.tm_mday)},
-      .nanosecondsSinceMidnight = seconds * NanosPerSecond + now.tv_nsec,
+      .nanosecondsSinceMidnight = NanosecondsSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec),
   };
 }
 

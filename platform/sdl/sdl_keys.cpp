@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
-// SDL's keys and text events in the game's key codes, through the common tables.
+// SDL's keys and text events in the game's key codes, by the rules of
+// platform/key_codes.h: here SDL's keys are named in its terms.
 
 #include "platform/sdl/sdl_keys.h"
-
-#include <string>
 
 #include "platform/keyboard.h"
 
 namespace {
-
-constexpr uint8_t NoScanCode = 0;
 
 uint8_t ScanCodeOf(SDL_Keycode key, bool numLock) {
   switch (key) {
@@ -68,55 +65,34 @@ char UsCharacterAt(SDL_Scancode place) {
   }
 }
 
-TranslatedKeys TranslateKeyDown(const SDL_Keysym& keysym) {
-  TranslatedKeys result;
-  const SDL_Keycode key = keysym.sym;
-  const bool alt = (keysym.mod & KMOD_ALT) != 0;
-  const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
-  const uint8_t altScan = AltScanCodeOfPlace(UsCharacterAt(keysym.scancode));
-  if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-    if (alt) {
-      result.switchesFullScreen = true;
-    } else {
-      result.codes.push_back(Key::Enter);
-    }
-  } else if (key == SDLK_ESCAPE) {
-    result.codes.push_back(Key::Esc);
-  } else if (key == SDLK_BACKSPACE) {
-    result.codes.push_back(Key::Backspace);
-  } else if (key == SDLK_TAB) {
-    result.codes.push_back(Key::Tab);
-  } else if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
-    result.codes.push_back(ControlCodeOf(static_cast<char>(key)));
-  } else if (alt && !ctrl && altScan != NoScanCode) {
-    result.altKey = AltKey{.scanCode = altScan, .plainCharacter = static_cast<char32_t>(key)};
-  } else if (const uint8_t scan = ScanCodeOf(key, (keysym.mod & KMOD_NUM) != 0); scan != NoScanCode) {
-    result.codes = {Key::Extended, scan};
+// The letter of a key for Ctrl, by the layout in use.
+char LetterOf(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z ? static_cast<char>(key) : 0; }
+
+uint8_t EditingKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Esc;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    default: return 0;
   }
-  // Every other key types text, which comes as its own event.
-  return result;
 }
 
 }  // namespace
 
+// SDL cannot tell Alt from a second shift: an Alt combination is settled by the text
+// that follows, if any. Every key's text comes as an event of its own.
 TranslatedKeys TranslateEvent(const SDL_Event& event) {
-  if (event.type == SDL_KEYDOWN) return TranslateKeyDown(event.key.keysym);
   if (event.type == SDL_TEXTINPUT) return TranslateTypedText(event.text.text);
-  return {};
-}
-
-TranslatedKeys TranslateKeyPress(std::string_view keyName, KeyModifiers modifiers) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = SDL_GetKeyFromName(std::string(keyName).c_str());
-  // The key's place, by its name on a US keyboard: independent of the layout in use.
-  event.key.keysym.scancode = SDL_GetScancodeFromName(std::string(keyName).c_str());
-  Uint16 mod = KMOD_NONE;
-  if (modifiers.shift) mod |= KMOD_LSHIFT;
-  if (modifiers.ctrl) mod |= KMOD_LCTRL;
-  if (modifiers.alt) mod |= KMOD_LALT;
-  if (modifiers.numLock) mod |= KMOD_NUM;
-  event.key.keysym.mod = mod;
-  return TranslateEvent(event);
+  if (event.type != SDL_KEYDOWN) return {};
+  const SDL_Keysym& keysym = event.key.keysym;
+  return TranslateKeyDown(KeyDown{.editingKey = EditingKeyOf(keysym.sym),
+                                  .scanCode = ScanCodeOf(keysym.sym, (keysym.mod & KMOD_NUM) != 0),
+                                  .usCharacter = UsCharacterAt(keysym.scancode),
+                                  .letter = LetterOf(keysym.sym),
+                                  .ctrl = (keysym.mod & KMOD_CTRL) != 0,
+                                  .alt = (keysym.mod & KMOD_ALT) != 0,
+                                  .altSettledByText = true,
+                                  .plainCharacter = static_cast<char32_t>(keysym.sym)});
 }

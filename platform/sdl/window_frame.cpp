@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/picture_place.h"
 #include "platform/sdl/window_pixels.h"
 #include "platform/surface.h"
 
@@ -41,8 +42,8 @@ bool MakeIndexed() {
   if (Current.indexed == nullptr) return false;
   SDL_Color colours[ColourCount];
   for (int colour = 0; colour < ColourCount; ++colour) {
-    const uint32_t rgb = PaletteRgb(colour);
-    colours[colour] = SDL_Color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 0xFF};
+    const RgbColour rgb = PaletteColour(colour);
+    colours[colour] = SDL_Color{rgb.red, rgb.green, rgb.blue, 0xFF};
   }
   return SDL_SetPaletteColors(Current.indexed->format->palette, colours, 0, ColourCount) == 0;
 }
@@ -65,9 +66,9 @@ bool Prepare(SDL_Window* window) {
   if (fresh || width != Current.width || height != Current.height) {
     Current.width = width;
     Current.height = height;
-    Current.scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
-    Current.placed = {(width - ScreenWidth * Current.scale) / 2, (height - ScreenHeight * Current.scale) / 2,
-                      ScreenWidth * Current.scale, ScreenHeight * Current.scale};
+    const PicturePlace place = PlacePicture(width, height);
+    Current.scale = place.scale;
+    Current.placed = {place.x, place.y, place.width, place.height};
     Current.showAll = true;
   }
   Current.window = pixels;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The surface in the window's own pixels: scaled by the largest whole number at which
-// it fits the window (at least 1), centred on black. A frame converts and sends only
-// the rows that changed since the one before, unless the window needs all of it.
+// The surface in the window's own pixels, placed as platform/picture_place.h says, on
+// black. A frame converts and sends only the rows that changed since the one before,
+// unless the window needs all of it.
 
 #include <SDL.h>
 

@@ -49,7 +49,7 @@ void GoOnWithoutTheDisplay(Display* /*display*/, void* /*data*/) {
 
 namespace x_connection {
 
-void PassOverEventsToVanishedWindows() {
+void InstallErrorHandler() {
   if (HandlerInstalled) return;
   HandlerInstalled = true;
   // Setting a handler returns the one before it; for the first caller that is the

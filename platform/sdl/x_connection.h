@@ -28,7 +28,7 @@ namespace x_connection {
 #ifdef QUADRON_X11
 // Installs the error handler. Call it before the video subsystem starts: the subsystem
 // saves the handler it finds and hands errors on to it.
-void PassOverEventsToVanishedWindows();
+void InstallErrorHandler();
 // Watches the connection of this window for its loss; false where it is no X window.
 bool Watch(SDL_Window* window);
 // The display went away.
@@ -41,7 +41,7 @@ void Guarded(void (*call)());
 // connection is watched.
 bool Wait(int milliseconds);
 #else
-inline void PassOverEventsToVanishedWindows() {}
+inline void InstallErrorHandler() {}
 inline bool Watch(SDL_Window* /*window*/) { return false; }
 inline bool Lost() { return false; }
 inline void Guarded(void (*call)()) { call(); }

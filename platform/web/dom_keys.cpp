@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The page's key presses, as the page hands them over, in the game's key codes.
+// The page's key presses, as the page hands them over, in the game's key codes, by the
+// rules of platform/key_codes.h: here the browser's keys are named in its terms.
 
 #include "platform/web/dom_keys.h"
 
 #include <array>
-#include <initializer_list>
 #include <utility>
 
 #include "platform/keyboard.h"
 
 namespace {
-
-constexpr uint8_t NoScanCode = 0;
 
 struct NamedKeyName {
   std::string_view name;
@@ -73,10 +71,12 @@ char UsCharacterAt(std::string_view code) {
   return 0;
 }
 
-TranslatedKeys KeysOf(std::initializer_list<uint8_t> codes) {
-  TranslatedKeys keys;
-  keys.codes = codes;
-  return keys;
+uint8_t EditingKeyOf(std::string_view key) {
+  if (key == "Enter") return Key::Enter;
+  if (key == "Escape") return Key::Esc;
+  if (key == "Backspace") return Key::Backspace;
+  if (key == "Tab") return Key::Tab;
+  return 0;
 }
 
 // A key that types one character: its key is that character.
@@ -111,31 +111,18 @@ bool ParseDomKeyPress(std::string_view text, DomKeyPress& press) {
   return true;
 }
 
+// The browser tells Alt from a second shift itself, and what a key types comes with it.
+// Alt+Enter, full screen, is the page's own (page.js); it never comes here.
 TranslatedKeys TranslateDomKeyPress(const DomKeyPress& press) {
-  TranslatedKeys result;
-  const std::string_view key = press.key;
-  // Alt+Enter, full screen, is the page's own (page.js); it never comes here.
-  if (key == "Enter") return KeysOf({Key::Enter});
-  if (key == "Escape") return KeysOf({Key::Esc});
-  if (key == "Backspace") return KeysOf({Key::Backspace});
-  if (key == "Tab") return KeysOf({Key::Tab});
-  const bool altOnly = press.alt && !press.ctrl && !press.altGraph;
-  if (altOnly) {
-    // The browser tells Alt from a second shift itself: Alt with a character key is
-    // the combination, whatever it would type.
-    if (const uint8_t scan = AltScanCodeOfPlace(UsCharacterAt(press.code)); scan != NoScanCode) {
-      return KeysOf({Key::Extended, scan});
-    }
-  }
-  if (press.ctrl && !press.alt && !press.altGraph) {
-    const char place = UsCharacterAt(press.code);
-    if (place >= 'a' && place <= 'z') return KeysOf({ControlCodeOf(place)});
-  }
-  if (const uint8_t scan = ScanCodeOfKeyName(key); scan != NoScanCode) {
-    return KeysOf({Key::Extended, scan});
-  }
-  // Ctrl with Alt is how some systems report a second shift: what it types counts.
-  const bool secondShift = press.altGraph || (press.ctrl && press.alt);
-  if (TypesACharacter(key) && !press.meta && (!press.ctrl || secondShift)) return TranslateTypedText(key);
-  return result;  // a modifier alone, a dead key, a browser shortcut: no key
+  const char place = UsCharacterAt(press.code);
+  return TranslateKeyDown(KeyDown{.editingKey = EditingKeyOf(press.key),
+                                  .scanCode = ScanCodeOfKeyName(press.key),
+                                  .usCharacter = place,
+                                  .letter = place,  // Ctrl takes the letter by the key's place
+                                  .typed = TypesACharacter(press.key) && !press.meta ? press.key : "",
+                                  .ctrl = press.ctrl,
+                                  .alt = press.alt,
+                                  // Ctrl with Alt is how some systems report a second shift.
+                                  .secondShift = press.altGraph || (press.ctrl && press.alt),
+                                  .altEnterSwitchesFullScreen = false});
 }

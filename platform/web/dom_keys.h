@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// How a page's key presses become the game's key codes (the tables are those of
-// platform/key_codes.h). A browser reports each key press once, with the character it
+// How a page's key presses become the game's key codes, by the rules of
+// platform/key_codes.h. A browser reports each key press once, with the character it
 // types, if any, already in it.
 
 #include <string_view>

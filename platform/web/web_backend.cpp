@@ -15,7 +15,6 @@
 #include <emscripten.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,22 +31,22 @@
 namespace {
 
 constexpr int64_t NanosPerMillisecond = 1'000'000;
-constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
 // What the page hands over instead of a key press when the tab is being closed.
 constexpr std::string_view PageClosing = "close";
+
+// The parts of a local date and time, in the order the page gives them.
+enum LocalField { Year, Month, Day, Hours, Minutes, Seconds, Milliseconds, LocalFieldCount };
 
 // clang-format off
 EM_JS(int, PageIsThere, (), {
   return typeof QuadronPage === "object" && typeof QuadronPage.drawRows === "function";
 });
 
-// The local date and time of day of one reading: yyyymmdd × 10^8 + milliseconds since
-// midnight, exact in a double.
-EM_JS(double, LocalDateAndMilliseconds, (), {
+// The local date and time of day of one reading, into LocalFieldCount ints.
+EM_JS(void, ReadLocalFields, (int* fields), {
   const now = new Date();
-  const day = now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
-  const ms = ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 + now.getMilliseconds();
-  return day * 1e8 + ms;
+  HEAP32.set([now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(), now.getMinutes(),
+              now.getSeconds(), now.getMilliseconds()], fields >> 2);
 });
 
 // The page's clock: milliseconds the page has been shown for.
@@ -135,14 +134,14 @@ void TellPageOfPlay(bool playing) {
 }
 
 platform::backend::LocalMoment Now() {
-  const double reading = LocalDateAndMilliseconds();
-  const auto day = static_cast<int64_t>(std::floor(reading / DateFieldScale));
-  const double milliseconds = reading - static_cast<double>(day) * DateFieldScale;
+  std::array<int, LocalFieldCount> fields{};
+  ReadLocalFields(fields.data());
   return platform::backend::LocalMoment{
-      .date = {.year = static_cast<int16_t>(day / 10000),
-               .month = static_cast<int16_t>(day / 100 % 100),
-               .day = static_cast<int16_t>(day % 100)},
-      .nanosecondsSinceMidnight = static_cast<int64_t>(milliseconds) * NanosPerMillisecond,
+      .date = {.year = static_cast<int16_t>(fields[Year]),
+               .month = static_cast<int16_t>(fields[Month]),
+               .day = static_cast<int16_t>(fields[Day])},
+      .nanosecondsSinceMidnight = NanosecondsSinceMidnight(fields[Hours], fields[Minutes], fields[Seconds],
+                                                           fields[Milliseconds] * NanosPerMillisecond),
   };
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/internal.h"
+#include "platform/picture_place.h"
 #include "platform/surface.h"
 #include "platform/windows/system_message.h"
 #include "platform/windows/windows_keys.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr wchar_t WindowClass[] = L"QUADRON";
 constexpr wchar_t Title[] = L"QUADRON";
-constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr int64_t HundredNanosPerSecond = 10'000'000;
 constexpr DWORD WindowedStyle = WS_OVERLAPPEDWINDOW;
@@ -44,14 +44,21 @@ struct IndexedBitmap {
   RGBQUAD colours[ColourCount];
 };
 
+// The window, where its picture goes, and its full screen.
 struct Window {
   HWND handle = nullptr;
   IndexedBitmap bitmap{};
-  int scale = 1;
-  POINT origin{};  // of the picture in the client area
+  PicturePlace picture{};  // in the client area
   bool coversMonitor = false;
   HMONITOR monitor = nullptr;  // the one covered
   WINDOWPLACEMENT windowed{};
+  WindowsTypedText typed;
+};
+
+Window MainWindow;
+
+// How the program waits, and takes the window's messages.
+struct Waiting {
   HANDLE timer = nullptr;  // a high-resolution waitable timer, where the system has one
   // Set when the session ends: it ends the wait of the moment at once (see WaitForEvent).
   HANDLE sessionEnding = nullptr;
@@ -62,14 +69,14 @@ struct Window {
   void* messageFiber = nullptr;
   bool onMessageFiber = false;
   bool sessionEndHeld = false;
-  WindowsTypedText typed;
-  // The player's notices not yet shown, for a program without a standard error.
-  std::string unshownNotices;
 };
 
-Window Screen;
+Waiting Waits;
 
 // ---- The player's notices ----
+
+// Those not yet shown, for a program without a standard error.
+std::string UnshownNotices;
 
 // A notice goes to the program's standard error by the system's own call, where it has
 // one (started from a console, or with it redirected). Started from the Start menu or
@@ -84,20 +91,20 @@ void WriteOrKeepNotice(const std::string& line) {
       WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size()) {
     return;
   }
-  Screen.unshownNotices += text;
+  UnshownNotices += text;
 }
 
 // Shows the notices kept since the last time in a message box, which the player closes.
 void ShowUnshownNotices() {
-  if (Screen.unshownNotices.empty()) return;
-  const std::string text = std::move(Screen.unshownNotices);
-  Screen.unshownNotices.clear();
-  MessageBoxA(Screen.handle, text.c_str(), "QUADRON", MB_OK | MB_ICONWARNING);
+  if (UnshownNotices.empty()) return;
+  const std::string text = std::move(UnshownNotices);
+  UnshownNotices.clear();
+  MessageBoxA(MainWindow.handle, text.c_str(), "QUADRON", MB_OK | MB_ICONWARNING);
 }
 
 void ShowProgramError(const char* what) {
   ShowUnshownNotices();
-  MessageBoxA(Screen.handle, what, "QUADRON", MB_OK | MB_ICONERROR);
+  MessageBoxA(MainWindow.handle, what, "QUADRON", MB_OK | MB_ICONERROR);
 }
 
 LONG WINAPI ShowUnhandledException(EXCEPTION_POINTERS* exception) {
@@ -141,7 +148,7 @@ void EnterTableFolder() {
 // ---- The picture ----
 
 void PrepareBitmap() {
-  BITMAPINFOHEADER& header = Screen.bitmap.header;
+  BITMAPINFOHEADER& header = MainWindow.bitmap.header;
   header.biSize = sizeof header;
   header.biWidth = ScreenWidth;
   header.biPlanes = 1;
@@ -149,38 +156,33 @@ void PrepareBitmap() {
   header.biCompression = BI_RGB;
   header.biClrUsed = ColourCount;
   for (int colour = 0; colour < ColourCount; ++colour) {
-    const uint32_t rgb = PaletteRgb(colour);
-    Screen.bitmap.colours[colour] = RGBQUAD{static_cast<BYTE>(rgb), static_cast<BYTE>(rgb >> 8),
-                                            static_cast<BYTE>(rgb >> 16), 0};
+    const RgbColour rgb = PaletteColour(colour);
+    MainWindow.bitmap.colours[colour] = RGBQUAD{rgb.blue, rgb.green, rgb.red, 0};
   }
 }
 
-// The largest whole-number scale at which the surface fits the client area, centred.
 void Layout() {
   RECT client{};
-  GetClientRect(Screen.handle, &client);
-  const int width = client.right - client.left;
-  const int height = client.bottom - client.top;
-  Screen.scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
-  Screen.origin = {(width - ScreenWidth * Screen.scale) / 2, (height - ScreenHeight * Screen.scale) / 2};
+  GetClientRect(MainWindow.handle, &client);
+  MainWindow.picture = PlacePicture(client.right - client.left, client.bottom - client.top);
 }
 
 // Surface rows top..bottom into the window. The bitmap handed over starts at the first
 // of them, so that no source row is counted from either end.
 void PaintRows(HDC dc, int top, int bottom) {
   const int rows = bottom - top + 1;
-  Screen.bitmap.header.biHeight = -rows;  // top-down
+  MainWindow.bitmap.header.biHeight = -rows;  // top-down
   const uint8_t* first = SurfacePixels().data() + static_cast<size_t>(top) * ScreenWidth;
-  StretchDIBits(dc, Screen.origin.x, Screen.origin.y + top * Screen.scale, ScreenWidth * Screen.scale,
-                rows * Screen.scale, 0, 0, ScreenWidth, rows, first,
-                reinterpret_cast<const BITMAPINFO*>(&Screen.bitmap), DIB_RGB_COLORS, SRCCOPY);
+  const PicturePlace& picture = MainWindow.picture;
+  StretchDIBits(dc, picture.x, picture.y + top * picture.scale, picture.width, rows * picture.scale, 0, 0, ScreenWidth,
+                rows, first, reinterpret_cast<const BITMAPINFO*>(&MainWindow.bitmap), DIB_RGB_COLORS, SRCCOPY);
 }
 
 void PaintAll(HDC dc) {
   RECT client{};
-  GetClientRect(Screen.handle, &client);
-  const RECT picture{Screen.origin.x, Screen.origin.y, Screen.origin.x + ScreenWidth * Screen.scale,
-                     Screen.origin.y + ScreenHeight * Screen.scale};
+  GetClientRect(MainWindow.handle, &client);
+  const PicturePlace& place = MainWindow.picture;
+  const RECT picture{place.x, place.y, place.x + place.width, place.y + place.height};
   const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   const RECT bands[] = {{client.left, client.top, client.right, picture.top},
                         {client.left, picture.bottom, client.right, client.bottom},
@@ -195,8 +197,8 @@ void PaintAll(HDC dc) {
 // ---- The window ----
 
 void CloseWindow() {
-  if (Screen.handle != nullptr) DestroyWindow(Screen.handle);
-  Screen.handle = nullptr;
+  if (MainWindow.handle != nullptr) DestroyWindow(MainWindow.handle);
+  MainWindow.handle = nullptr;
   platform::RequestClose();
 }
 
@@ -204,29 +206,29 @@ void CloseWindow() {
 bool CoveredArea(RECT& area) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-  if (!GetMonitorInfoW(Screen.monitor, &monitor)) return false;
+  if (!GetMonitorInfoW(MainWindow.monitor, &monitor)) return false;
   area = monitor.rcMonitor;
   return true;
 }
 
 // A borderless window over the whole monitor, and back to where the window was.
 void SwitchFullScreen() {
-  if (Screen.coversMonitor) {
+  if (MainWindow.coversMonitor) {
     // No longer held over the monitor (WM_WINDOWPOSCHANGING) from here on.
-    Screen.coversMonitor = false;
-    SetWindowLongPtrW(Screen.handle, GWL_STYLE, WindowedStyle | WS_VISIBLE);
-    SetWindowPlacement(Screen.handle, &Screen.windowed);
-    SetWindowPos(Screen.handle, nullptr, 0, 0, 0, 0,
+    MainWindow.coversMonitor = false;
+    SetWindowLongPtrW(MainWindow.handle, GWL_STYLE, WindowedStyle | WS_VISIBLE);
+    SetWindowPlacement(MainWindow.handle, &MainWindow.windowed);
+    SetWindowPos(MainWindow.handle, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     return;
   }
-  Screen.windowed.length = sizeof Screen.windowed;
-  Screen.monitor = MonitorFromWindow(Screen.handle, MONITOR_DEFAULTTONEAREST);
+  MainWindow.windowed.length = sizeof MainWindow.windowed;
+  MainWindow.monitor = MonitorFromWindow(MainWindow.handle, MONITOR_DEFAULTTONEAREST);
   RECT area{};
-  if (!GetWindowPlacement(Screen.handle, &Screen.windowed) || !CoveredArea(area)) return;
-  Screen.coversMonitor = true;
-  SetWindowLongPtrW(Screen.handle, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-  SetWindowPos(Screen.handle, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+  if (!GetWindowPlacement(MainWindow.handle, &MainWindow.windowed) || !CoveredArea(area)) return;
+  MainWindow.coversMonitor = true;
+  SetWindowLongPtrW(MainWindow.handle, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  SetWindowPos(MainWindow.handle, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
 }
 
@@ -235,7 +237,7 @@ void SwitchFullScreen() {
 // monitor's resolution changed, another program. Minimised, it goes where it must.
 void HoldOverMonitor(HWND window, WINDOWPOS& position) {
   RECT area{};
-  if (!Screen.coversMonitor || IsIconic(window) || !CoveredArea(area)) return;
+  if (!MainWindow.coversMonitor || IsIconic(window) || !CoveredArea(area)) return;
   if ((position.flags & SWP_NOMOVE) == 0) {
     position.x = area.left;
     position.y = area.top;
@@ -251,7 +253,7 @@ void HoldOverMonitor(HWND window, WINDOWPOS& position) {
 // need not end (under Wine it does not): the event ends it.
 void EndSession() {
   platform::RequestClose();
-  if (Screen.sessionEnding != nullptr) SetEvent(Screen.sessionEnding);
+  if (Waits.sessionEnding != nullptr) SetEvent(Waits.sessionEnding);
 }
 
 // WM_ENDSESSION: once it is answered the system may end the program at any moment,
@@ -261,10 +263,10 @@ void EndSession() {
 // program, whose end is the answer. (On the game's own fiber, where a message may be
 // handled within a wait under Wine, it can only be answered.)
 void HoldSessionEnd() {
-  if (!Screen.onMessageFiber) return;
-  Screen.sessionEndHeld = true;
-  Screen.onMessageFiber = false;
-  SwitchToFiber(Screen.gameFiber);
+  if (!Waits.onMessageFiber) return;
+  Waits.sessionEndHeld = true;
+  Waits.onMessageFiber = false;
+  SwitchToFiber(Waits.gameFiber);
 }
 
 WindowsKeyState KeyStateNow() {
@@ -297,7 +299,7 @@ LRESULT CALLBACK HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     // A new resolution: the window is put over the monitor as it is now.
     case WM_DISPLAYCHANGE: {
       RECT area{};
-      if (Screen.coversMonitor && CoveredArea(area)) {
+      if (MainWindow.coversMonitor && CoveredArea(area)) {
         SetWindowPos(window, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
       }
@@ -332,7 +334,7 @@ LRESULT CALLBACK HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     }
     case WM_CHAR:
-      platform::PushKeys(Screen.typed.Take(static_cast<wchar_t>(wParam)));
+      platform::PushKeys(MainWindow.typed.Take(static_cast<wchar_t>(wParam)));
       return 0;
     case WM_SYSCHAR:
       return 0;  // Alt with a key was decided when it went down
@@ -346,7 +348,7 @@ LRESULT CALLBACK HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The largest whole-number scale at which the window fits the monitor's work area.
+// The scale at which the window fits the monitor's work area.
 int ScaleForMonitor() {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -355,7 +357,7 @@ int ScaleForMonitor() {
   AdjustWindowRectEx(&frame, WindowedStyle, FALSE, 0);
   const int width = monitor.rcWork.right - monitor.rcWork.left - (frame.right - frame.left);
   const int height = monitor.rcWork.bottom - monitor.rcWork.top - (frame.bottom - frame.top);
-  return std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+  return PlacePicture(width, height).scale;
 }
 
 // The messages that have arrived, taken and handled until there are none or the program
@@ -370,10 +372,10 @@ void DispatchMessages() {
 
 void CALLBACK MessageFiber(void* /*unused*/) {
   for (;;) {
-    Screen.onMessageFiber = true;
+    Waits.onMessageFiber = true;
     DispatchMessages();
-    Screen.onMessageFiber = false;
-    SwitchToFiber(Screen.gameFiber);
+    Waits.onMessageFiber = false;
+    SwitchToFiber(Waits.gameFiber);
   }
 }
 
@@ -413,20 +415,20 @@ bool OpenScreen(std::string& reason) {
   const int scale = ScaleForMonitor();
   RECT frame{0, 0, ScreenWidth * scale, ScreenHeight * scale};
   AdjustWindowRectEx(&frame, WindowedStyle, FALSE, 0);
-  Screen.handle = CreateWindowExW(0, WindowClass, Title, WindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
-                                  nullptr);
-  if (Screen.handle == nullptr) {
+  MainWindow.handle = CreateWindowExW(0, WindowClass, Title, WindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
+                                      nullptr);
+  if (MainWindow.handle == nullptr) {
     reason = "the window could not be made";
     return false;
   }
-  Screen.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-  Screen.sessionEnding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  Screen.gameFiber = ConvertThreadToFiber(nullptr);
-  if (Screen.gameFiber != nullptr) Screen.messageFiber = CreateFiber(0, MessageFiber, nullptr);
+  Waits.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  Waits.sessionEnding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Waits.gameFiber = ConvertThreadToFiber(nullptr);
+  if (Waits.gameFiber != nullptr) Waits.messageFiber = CreateFiber(0, MessageFiber, nullptr);
   Layout();
-  ShowWindow(Screen.handle, SW_SHOWNORMAL);
-  UpdateWindow(Screen.handle);
+  ShowWindow(MainWindow.handle, SW_SHOWNORMAL);
+  UpdateWindow(MainWindow.handle);
   xinput_controllers::Start(PerformanceCounterNanoseconds());
   return true;
 }
@@ -435,8 +437,8 @@ void PumpEvents() {
   // Once the program is to close its messages are left alone: above all a WM_ENDSESSION
   // held unanswered (HoldSessionEnd), which the messages' fiber would answer.
   if (!platform::CloseRequested()) {
-    if (Screen.messageFiber != nullptr) {
-      SwitchToFiber(Screen.messageFiber);
+    if (Waits.messageFiber != nullptr) {
+      SwitchToFiber(Waits.messageFiber);
     } else {
       DispatchMessages();
     }
@@ -451,7 +453,7 @@ bool WaitForEvent(int64_t timeout) {
     if (timeout == NoTimeout || timeout > longest) timeout = longest;
   }
   const int milliseconds = platform::WaitMilliseconds(timeout);
-  if (Screen.handle == nullptr || platform::CloseRequested()) {
+  if (MainWindow.handle == nullptr || platform::CloseRequested()) {
     // Closed, or the session ending: every key read gives Esc, so only clock waits come
     // here, and they leave the messages alone (see PumpEvents).
     Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
@@ -462,21 +464,21 @@ bool WaitForEvent(int64_t timeout) {
   ShowUnshownNotices();
   HANDLE handles[2];
   DWORD count = 0;
-  if (Screen.sessionEnding != nullptr) handles[count++] = Screen.sessionEnding;
+  if (Waits.sessionEnding != nullptr) handles[count++] = Waits.sessionEnding;
   DWORD wait = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
   bool timed = false;
-  if (Screen.timer != nullptr && timeout != NoTimeout) {
+  if (Waits.timer != nullptr && timeout != NoTimeout) {
     // To the 100 ns, where the system's timer has it; a negative time is relative.
     LARGE_INTEGER due{};
     due.QuadPart = -std::max<int64_t>(timeout / 100, 1);
-    if (SetWaitableTimer(Screen.timer, &due, 0, nullptr, nullptr, FALSE)) {
-      handles[count++] = Screen.timer;
+    if (SetWaitableTimer(Waits.timer, &due, 0, nullptr, nullptr, FALSE)) {
+      handles[count++] = Waits.timer;
       wait = INFINITE;
       timed = true;
     }
   }
   MsgWaitForMultipleObjectsEx(count, handles, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  if (timed) CancelWaitableTimer(Screen.timer);
+  if (timed) CancelWaitableTimer(Waits.timer);
   const uint64_t before = platform::InputsArrived();
   PumpEvents();
   return platform::InputsArrived() != before;
@@ -490,13 +492,13 @@ LocalMoment LocalNow() {
   FileTimeToLocalFileTime(&utc, &local);
   FileTimeToSystemTime(&local, &fields);
   const int64_t ticks = (static_cast<int64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
-  const int64_t subSecond = (ticks - FileTimeAtUnixEpoch) % HundredNanosPerSecond;
-  const int64_t seconds = (static_cast<int64_t>(fields.wHour) * 60 + fields.wMinute) * 60 + fields.wSecond;
+  const int64_t nanosIntoSecond = (ticks - FileTimeAtUnixEpoch) % HundredNanosPerSecond * 100;
   return LocalMoment{
       .date = {.year = static_cast<int16_t>(fields.wYear),
                .month = static_cast<int16_t>(fields.wMonth),
                .day = static_cast<int16_t>(fields.wDay)},
-      .nanosecondsSinceMidnight = seconds * NanosPerSecond + subSecond * 100,
+      .nanosecondsSinceMidnight =
+          NanosecondsSinceMidnight(fields.wHour, fields.wMinute, fields.wSecond, nanosIntoSecond),
   };
 }
 
@@ -504,10 +506,10 @@ int64_t MonotonicNanoseconds() { return PerformanceCounterNanoseconds(); }
 
 void Present() {
   const auto changed = platform::TakeChangedRows();
-  if (Screen.handle == nullptr) return;
-  const HDC dc = GetDC(Screen.handle);
+  if (MainWindow.handle == nullptr) return;
+  const HDC dc = GetDC(MainWindow.handle);
   for (const platform::RowRun run : changed) PaintRows(dc, run.top, run.bottom);
-  ReleaseDC(Screen.handle, dc);
+  ReleaseDC(MainWindow.handle, dc);
 }
 
 void TellPlayer(const std::string& line) { WriteOrKeepNotice(line); }
@@ -515,7 +517,7 @@ void TellPlayer(const std::string& line) { WriteOrKeepNotice(line); }
 void Exit(int exitCode) {
   ShowUnshownNotices();
   // A window whose WM_ENDSESSION is held goes with the program.
-  if (Screen.handle != nullptr && !Screen.sessionEndHeld) DestroyWindow(Screen.handle);
+  if (MainWindow.handle != nullptr && !Waits.sessionEndHeld) DestroyWindow(MainWindow.handle);
   std::exit(exitCode);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The window's key messages in the game's key codes, through the common tables.
+// The window's key messages in the game's key codes, by the rules of
+// platform/key_codes.h: here Windows' keys are named in its terms.
 
 #include "platform/windows/windows_keys.h"
 
@@ -9,20 +10,11 @@
 
 namespace {
 
-constexpr uint8_t NoScanCode = 0;
 constexpr int PlaceShift = 16;  // the key's place: bits 16..23 of a key message's lParam
 constexpr LPARAM PlaceMask = 0xFF;
 constexpr wchar_t FirstPrintable = 0x20;
 constexpr wchar_t Delete = 0x7F;
 constexpr int MaximumUtf8Bytes = 4;  // of one character
-
-TranslatedKeys Keys(std::vector<uint8_t> codes) {
-  TranslatedKeys keys;
-  keys.codes = std::move(codes);
-  return keys;
-}
-
-TranslatedKeys Extended(uint8_t scanCode) { return Keys({Key::Extended, scanCode}); }
 
 uint8_t ScanCodeOfKey(WPARAM key) {
   switch (key) {
@@ -55,33 +47,31 @@ char UsCharacterAt(unsigned place) {
   return place == 0x2B ? '\\' : 0;
 }
 
+// The letter of a key for Ctrl: the virtual keys of the letters are their capitals.
+char LetterOf(WPARAM key) { return key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : 0; }
+
+uint8_t EditingKeyOf(WPARAM key) {
+  switch (key) {
+    case VK_RETURN: return Key::Enter;
+    case VK_ESCAPE: return Key::Esc;
+    case VK_BACK: return Key::Backspace;
+    case VK_TAB: return Key::Tab;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
+// The right Alt of a layout with a second shift comes as Ctrl and Alt together.
 TranslatedKeys TranslateWindowsKeyDown(WPARAM virtualKey, LPARAM keyData, WindowsKeyState state) {
-  switch (virtualKey) {
-    case VK_RETURN: {
-      if (state.alt && !state.ctrl) {
-        TranslatedKeys keys;
-        keys.switchesFullScreen = true;
-        return keys;
-      }
-      return Keys({Key::Enter});
-    }
-    case VK_ESCAPE: return Keys({Key::Esc});
-    case VK_BACK: return Keys({Key::Backspace});
-    case VK_TAB: return Keys({Key::Tab});
-    default: break;
-  }
-  const bool secondShift = state.ctrl && state.alt;
-  if (state.ctrl && !secondShift && virtualKey >= 'A' && virtualKey <= 'Z') {
-    return Keys({ControlCodeOf(static_cast<char>(virtualKey - 'A' + 'a'))});
-  }
-  if (state.alt && !secondShift) {
-    const auto place = static_cast<unsigned>((keyData >> PlaceShift) & PlaceMask);
-    if (const uint8_t scan = AltScanCodeOfPlace(UsCharacterAt(place)); scan != NoScanCode) return Extended(scan);
-  }
-  if (const uint8_t scan = ScanCodeOfKey(virtualKey); scan != NoScanCode) return Extended(scan);
-  return {};  // a key that types text, which comes as WM_CHAR; or no key at all
+  const auto place = static_cast<unsigned>((keyData >> PlaceShift) & PlaceMask);
+  return TranslateKeyDown(KeyDown{.editingKey = EditingKeyOf(virtualKey),
+                                  .scanCode = ScanCodeOfKey(virtualKey),
+                                  .usCharacter = UsCharacterAt(place),
+                                  .letter = LetterOf(virtualKey),
+                                  .ctrl = state.ctrl,
+                                  .alt = state.alt,
+                                  .secondShift = state.ctrl && state.alt});
 }
 
 TranslatedKeys WindowsTypedText::Take(wchar_t unit) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// How the window's key messages become the game's key codes (the tables are those of
-// platform/key_codes.h). Keys with a character arrive as WM_CHAR and are typed text;
+// How the window's key messages become the game's key codes, by the rules of
+// platform/key_codes.h. Keys with a character arrive as WM_CHAR and are typed text;
 // keys without one, Enter, Esc, Backspace, Tab, Ctrl with a letter and Alt with a key
 // are decided at WM_KEYDOWN or WM_SYSKEYDOWN, and their WM_CHAR or WM_SYSCHAR gives
 // nothing more. Alt+Enter switches full screen and is no key. The right Alt of a layout

@@ -133,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool finished = false;
   const int exitCode = headless::Run([&] {
     InitGame();
-    NameEntryState = 1;
+    NameEntryState = NameToBeEntered;
     ShowResults();
     CheckTable("first screen");
-    if (NameEntryState != 2) Fail("the first screen took no name");
+    if (NameEntryState != NameEntered) Fail("the first screen took no name");
     Score = firstScore;
     RecordResult();
     CheckTable("first result");
