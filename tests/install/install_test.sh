@@ -688,6 +688,11 @@ STANDIN
       esac
       [ -e "$path" ] || fail "the package has no ${path#"$work/deb"}"
     done
+    # The program is set-group-ID games, for the table that all players share, which the
+    # package's postinst makes (install.deb-play runs it).
+    dpkg-deb -c "$deb" | grep -qE '^-rwxr-sr-x root/games +[0-9]+ [-0-9]+ [0-9:]+ \./usr/games/quadron$' ||
+      fail "the package's program: $(dpkg-deb -c "$deb" | grep '/usr/games/quadron$')"
+    dpkg-deb -I "$deb" postinst | grep -q '/var/games/quadron' || fail "the package's postinst does not make the shared table"
     grep -qx 'Exec=/usr/games/quadron-launcher' "$work/deb/usr/share/applications/quadron.desktop" ||
       fail "the package's entry: $(grep '^Exec=' "$work/deb/usr/share/applications/quadron.desktop")"
     grep -qx "program='/usr/games/quadron'" "$work/deb/usr/games/quadron-launcher" ||
@@ -711,20 +716,44 @@ STANDIN
     printf '%s\n' "$deb" >"$bin/install-deb.built"
     ;;
   deb-play)
-    # The package's own test (debian/tests/play, which autopkgtest runs against the
-    # installed package) against the package install.deb built: its files, unpacked,
-    # stand in for /usr/games in a mount namespace of the test's own, so nothing is
-    # installed on the machine and whatever is in /usr/games stays as it is.
-    need dpkg-deb unshare mount Xvfb xdotool import convert
+    # The package's own tests (debian/tests/play and shared, which autopkgtest runs
+    # against the installed package) against the package install.deb built, in a mount
+    # namespace of the test's own (root only), so that nothing is installed on the
+    # machine and /usr/games and /var stay as they are: the package's files, unpacked
+    # onto a file system of the namespace's own (where a set-group-ID bit counts), stand
+    # in for /usr/games, and in a /var of the namespace's own its postinst makes the
+    # shared table. A second configure (an upgrade) leaves the table and its results,
+    # and a purge removes what the postinst made.
+    need dpkg-deb unshare mount Xvfb xdotool import convert setpriv pgrep
     [ "$(id -u)" -eq 0 ] || skip "a mount namespace of its own needs root"
     deb=$(cat "$bin/install-deb.built" 2>/dev/null) && [ -f "$deb" ] || skip "install.deb built no package in this run"
     [ -d /usr/games ] || skip "no /usr/games to stand in for"
-    dpkg-deb -x "$deb" "$work/deb" || fail "cannot unpack $deb"
-    QUADRON_ENTRY="$work/deb/usr/share/applications/quadron.desktop" unshare --mount --propagation private \
-      sh -c 'mount --bind "$1" /usr/games && exec "$2"' sh "$work/deb/usr/games" "$src/debian/tests/play" >"$work/play.log" 2>&1
+    chmod 0755 "$work" && mkdir "$work/suid" || exit 1
+    unshare --mount --propagation private bash -c '
+      src=$1 work=$2 deb=$3
+      source "$src/tests/support/private_var.sh" || exit 1
+      private_var "$work/suid" || { echo "no overlay of /var to be had"; exit 77; }
+      packaged=$work/suid/deb
+      dpkg-deb -x "$deb" "$packaged" && dpkg-deb -e "$deb" "$packaged/DEBIAN" &&
+        mount --bind "$packaged/usr/games" /usr/games || exit 1
+      had_var_games=$([ -e /var/games ] && echo yes)
+      rm -rf /var/games/quadron
+      "$packaged/DEBIAN/postinst" configure || { echo "FAIL: the postinst failed"; exit 1; }
+      export QUADRON_ENTRY=$packaged/usr/share/applications/quadron.desktop
+      "$src/debian/tests/play" && "$src/debian/tests/shared" || exit 1
+      # The shared test put the table back as it was: other contents stand for results.
+      echo "the results of many games" >/var/games/quadron/rcrdlsta
+      cp /var/games/quadron/rcrdlsta "$work/table"
+      "$packaged/DEBIAN/postinst" configure 1.0.0 || { echo "FAIL: the second configure failed"; exit 1; }
+      cmp -s /var/games/quadron/rcrdlsta "$work/table" || { echo "FAIL: the second configure changed the table"; exit 1; }
+      "$packaged/DEBIAN/postrm" purge || { echo "FAIL: the purge failed"; exit 1; }
+      [ ! -e /var/games/quadron ] || { echo "FAIL: the purge left $(ls -Ad /var/games/quadron /var/games/quadron/*)"; exit 1; }
+      [ -n "$had_var_games" ] || [ ! -e /var/games ] || { echo "FAIL: the purge left /var/games"; exit 1; }
+    ' deb-play "$src" "$work" "$deb" >"$work/play.log" 2>&1
     code=$?
     cat "$work/play.log"
-    [ "$code" -eq 0 ] || fail "debian/tests/play: exit code $code"
+    [ "$code" -eq 77 ] && skip "no overlay of /var to be had"
+    [ "$code" -eq 0 ] || fail "the package's tests: exit code $code"
     ;;
   *)
     fail "unknown case"

@@ -61,6 +61,7 @@ fail() {
 source "$here/../support/other_users.sh" || exit 1
 source "$here/../support/x_server.sh" || exit 1
 source "$here/../faults/result_table.sh" || exit 1
+source "$here/../support/shared_game.sh" || exit 1
 umask 022
 
 case $dir in
@@ -124,16 +125,6 @@ expect_shared() {
   [ "$(stat -c '%u:%g %a %h' "$table")" = "0:$group 664 1" ] || fail "$when: the table is $(stat -c '%u:%g %a %h' "$table")"
   [ "$(stat -c '%u:%g %a' "$dir")" = "0:$group 2775" ] || fail "$when: the directory is $(stat -c '%u:%g %a' "$dir")"
   [ "$(ls -A "$dir")" = rcrdlsta ] || fail "$when: beside the table: $(ls -A "$dir")"
-}
-
-# cannot_write UID: the player may open the shared table for reading, never for writing.
-cannot_write() {
-  as_user "$1" "$1" - sh -c 'exec 3<"$1"' sh "$table" 2>/dev/null || fail "player $1 cannot read the table"
-  local how
-  for how in '3<>' '3>>' '3>'; do
-    as_user "$1" "$1" - sh -c "exec $how\"\$1\"" sh "$table" 2>/dev/null && fail "player $1 opened the table with $how"
-  done
-  return 0
 }
 
 case $case_name in
@@ -297,62 +288,11 @@ case $case_name in
     entry=$prefix/share/applications/quadron.desktop
     /usr/bin/python3 "$here/desktop_exec.py" "$entry" >"$work/exec" || fail "no command in $entry"
     mapfile -t command <"$work/exec"
-    mkdir -m 0777 "$work/start"
-    # The screens, told apart by what is on them.
-    colour_now() {
-      import -window "$wid" "png:$work/shot.png" 2>/dev/null &&
-        convert "$work/shot.png" -crop "$2" +repage -fill black +opaque "$1" -fill white -opaque "$1" \
-          -colorspace gray -format "%[fx:round(mean*w*h)]" info:
-    }
-    shows_title() { [ "$(colour_now "#FFFF55" 180x40+460+440)" -gt 300 ]; }
-    shows_table() { [ "$(colour_now "#0000AA" 640x371+0+15)" -gt 10000 ]; }
-    shows_well() { [ "$(colour_now "#AAAAAA" 284x480+168+0)" -eq 25920 ]; }
-    score_changed_from() { [ "$(colour_now "#FFFFFF" 180x29+460+419)" != "$1" ]; }
-    # A game of player UID under NAME through the desktop entry's command, as the menu
-    # starts it, in the real window; with TRACE, under strace.
-    window_game() {
-      local uid=$1 name=$2 trace=${3:-} home=$work/home-$2 pid status
-      mkdir -m 0700 "$home" && chown "$uid:$uid" "$home" || exit 1
-      start_x
-      local -a tracer=()
-      [ -n "$trace" ] && tracer=(strace -f -o "$trace" -e trace=%file,%network,%creds,pwrite64 -e signal=none)
-      (cd "$work/start" && exec "${tracer[@]}" setpriv --reuid="$uid" --regid="$uid" --clear-groups -- \
-        env -u XDG_DATA_HOME HOME="$home" QUADRON_TABLE_DIR="$dir" "${command[@]}") 2>"$work/stderr" &
-      gpid=$!
-      await_window
-      eventually shows_title || fail "$name: the window does not show the title"
-      xdotool key --window "$wid" Return
-      eventually shows_table || fail "$name: no result table after the title"
-      xdotool type --window "$wid" --delay 50 "$name"
-      xdotool key --window "$wid" Return
-      eventually shows_well || fail "$name: no well after the name"
-      # During the game: the player's group and user alone, in every field, and no
-      # supplementary group; the program's descriptors are not the player's to reach.
-      pid=$(pgrep -u "$uid" -x quadron)
-      [ -n "$pid" ] || fail "$name: no program running as $uid"
-      grep -E '^(Uid|Gid|Groups):' "/proc/$pid/status" >"$work/status"
-      printf 'Uid:\t%s\t%s\t%s\t%s\nGid:\t%s\t%s\t%s\t%s\nGroups:\t\n' $uid $uid $uid $uid $uid $uid $uid $uid |
-        diff - <(sed 's/[[:space:]]*$//; s/^Groups:$/Groups:\t/' "$work/status") >&2 ||
-        fail "$name: during the game /proc/$pid/status says $(cat "$work/status")"
-      as_user "$uid" "$uid" - ls "/proc/$pid/fd" >/dev/null 2>&1 && fail "$name: the player may list the program's descriptors"
-      local score
-      score=$(colour_now "#FFFFFF" 180x29+460+419)
-      xdotool key --window "$wid" space
-      eventually score_changed_from "$score" || fail "$name: the hard drop scored nothing"
-      xdotool key --window "$wid" x
-      eventually has_result "$table" "$name" || fail "$name: the result did not reach the table"
-      eventually shows_table || fail "$name: no result table after the game"
-      xdotool key --window "$wid" Escape 2>/dev/null
-      expect_exit 20 0
-      quiet "$name's run"
-      [ -z "$(ls -A "$home")" ] || fail "$name's home holds $(ls -A "$home")"
-    }
-    window_game $ann ann "$work/trace"
-    window_game $bob bob
+    shared_window_game $ann ann "$work/trace"
+    shared_window_game $bob bob
     expect_shared "after both games" ann bob
     cannot_write $ann
     cannot_write $bob
-    [ -z "$(ls -A "$work/start")" ] || fail "the starting directory holds $(ls -A "$work/start")"
     # The trace of ann's program, from its start: until the group is given up it
     # touches nothing but the dynamic loader's files, the libraries and the table by its
     # fixed path (no socket, no display, no font, no file the environment names);
