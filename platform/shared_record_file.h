@@ -12,8 +12,8 @@
 // names is looked at. Where the program was started with a right beyond the player's
 // (set-group-ID, or set-user-ID), opens `name` in the shared directory with it: by that
 // fixed path alone, never through a symbolic link, and keeps it only where it is a
-// regular file with one name, root's, of the program's group, which the group may write
-// and nobody else. Then gives up every such right: real, effective and saved group (and
+// regular file with one name, root's, of the program's group, which the group may write,
+// with no permission beyond 0664. Then gives up every such right: real, effective and saved group (and
 // user) become the player's; where they cannot, the program ends with one line on
 // standard error and exit code 1. The file stays open only where it is the file `name`
 // in the current directory leads to, the table the run uses: every later opening of a

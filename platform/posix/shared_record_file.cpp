@@ -4,13 +4,13 @@
 //
 // Nothing the player controls takes part before the right is given up: the path is
 // the one fixed when the program was built, opened with O_NOFOLLOW, and the
-// environment, the current directory and the command line are not looked at. The
-// player's own environment is all the program reads from then on, with the player's
-// rights alone. The C library of a set-group-ID program ignores the variables that
-// would load other code into it (LD_PRELOAD, LD_LIBRARY_PATH), and the program stays
-// one that the player may not trace or dump (which giving up the right would otherwise
-// allow where fs.suid_dumpable is 1), so the descriptor, which stays open, is the
-// player's to use only by playing.
+// environment, the current directory and the command line are not looked at; they are
+// looked at only afterwards, with the player's rights alone. The C library of a
+// set-group-ID program ignores the variables that would load other code into it
+// (LD_PRELOAD, LD_LIBRARY_PATH), and the program stays one that the player may not
+// trace or dump (which giving up the right would otherwise allow where
+// fs.suid_dumpable is 1), so the descriptor, which stays open, is the player's to use
+// only by playing.
 
 #include "platform/shared_record_file.h"
 

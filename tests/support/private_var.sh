@@ -16,14 +16,21 @@
 # of the file system the scratch directory is on. Returns 1 where the overlay cannot be
 # had.
 enter_private_namespace() {
-  [ -n "${QUADRON_PRIVATE_NAMESPACE-}" ] && return 0
-  [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null 2>&1 || return 1
+  local here
+  here=$(readlink /proc/self/ns/mnt)
+  # The namespace the script was started in is named in the environment: a script in
+  # another is the one run again.
+  [ -n "${QUADRON_STARTED_IN_NAMESPACE-}" ] && [ "$here" != "$QUADRON_STARTED_IN_NAMESPACE" ] && return 0
+  [ "$(id -u)" -eq 0 ] && [ -n "$here" ] && command -v unshare >/dev/null 2>&1 || return 1
   unshare --mount --propagation private true 2>/dev/null || return 1
-  QUADRON_PRIVATE_NAMESPACE=1 exec unshare --mount --propagation private "$BASH" "$0" "$@"
+  QUADRON_STARTED_IN_NAMESPACE=$here exec unshare --mount --propagation private "$BASH" "$0" "$@"
 }
 
+# Never over the /var of the namespace the system's first process is in (where that can
+# be seen).
 private_var() {
-  mount -t tmpfs -o mode=0755 quadron-test "$1" 2>/dev/null &&
+  [ "$(readlink /proc/self/ns/mnt)" != "$(readlink /proc/1/ns/mnt)" ] &&
+    mount -t tmpfs -o mode=0755 quadron-test "$1" 2>/dev/null &&
     mkdir "$1/.var-upper" "$1/.var-work" &&
     mount -t overlay quadron-test -o "lowerdir=/var,upperdir=$1/.var-upper,workdir=$1/.var-work" /var 2>/dev/null
 }
