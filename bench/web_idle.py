@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""What the browser edition costs a tab while it waits, in headless Chromium.
+"""What the browser edition costs while it waits, in headless Chromium.
 
-    bench/web_idle.py SITE_DIR [SECONDS]
+    bench/web_idle.py SITE_DIR [SECONDS [RUNS]]
 
 Serves SITE_DIR (build-web/site) on 127.0.0.1 and measures SECONDS (10) of wall time
-each, 2 s after getting there: a still page without the game (the browser's own
-floor), the title waiting for a key, a game left alone (its first piece falling at the
-starting gravity delay), and the result screen after it waiting for a key; then, with
-touch emulated (the buttons shown beside the picture, nothing touched), the title and
-a game left alone again. For each it prints one line a figure:
+each, 2 to 7 s after getting there, RUNS (5) times over in one browser: a blank page of the
+same server (the browser's floor), the title waiting for a key, a game left alone (its
+first piece falling at the starting gravity delay), the result screen after it waiting
+for a key, and the title again once the player has asked for a game controller (the
+button with the controller; switched off again after). Then once, with touch emulated
+(the buttons shown beside the picture, nothing touched), the title and a game left
+alone. For each it prints the median over the runs of each figure, and the least and
+the most:
 
 - page tasks, page scripts: the deltas of TaskDuration and ScriptDuration from the
   DevTools protocol's Performance.getMetrics over the wall time (the page's main
@@ -17,8 +20,8 @@ a game left alone again. For each it prints one line a figure:
 - the page's renderer process (the one that runs while the page busies its main
   thread for 0.3 s after it has loaded): the run time of its threads from
   /proc/PID/task/*/schedstat (nanoseconds); the GPU process (which composites the page,
-  in software here), and all of Chromium (browser, GPU, utility and renderer
-  processes), the same way;
+  in software here); Chromium's browser process (where it looks for game controllers);
+  and all of Chromium (browser, GPU, utility and renderer processes), the same way;
 - game wake-ups and rows drawn: the page's waitForInput and drawRows calls a second;
 - page timers: the timers and animation frames the page asks for (setTimeout,
   setInterval, requestAnimationFrame calls) a second.
@@ -27,6 +30,8 @@ Not a test: the figures depend on the machine and on what else runs on it.
 """
 
 import os
+import random
+import statistics
 import sys
 import time
 
@@ -34,6 +39,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import browser_test as web  # noqa: E402  the tests' server, browser and screens
 
 SETTLE_SECONDS = 2.0
+# Chromium does some housekeeping of its own about every half minute: each measurement
+# starts up to this much later again, at random, so that the housekeeping falls into
+# each state's windows alike rather than always into the same state's.
+JITTER_SECONDS = 5.0
+BLANK_PAGE = b"<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Blank</title></head><body></body></html>"
 
 
 def children_map():
@@ -139,9 +149,10 @@ def count_calls(browser):
       }""")
 
 
-def measure(name, browser, chromium, page, seconds, counted):
+def measure(browser, chromium, page, seconds, counted):
+    """The figures of SECONDS of wall time, by name: % of a core, or so many a second."""
     driver = browser.driver
-    time.sleep(SETTLE_SECONDS)
+    time.sleep(SETTLE_SECONDS + random.uniform(0, JITTER_SECONDS))
     before_metrics = page_metrics(driver)
     before_counts = page_counts(browser) if counted else None
     before = chromium.sample()
@@ -155,75 +166,89 @@ def measure(name, browser, chromium, page, seconds, counted):
     def percent(value):
         return 100.0 * value / wall
 
-    own = gpu = everything = 0
+    own = gpu = main = everything = 0
     for pid, (kind, ns) in after.items():
         if pid in before:
             delta = ns - before[pid][1]
             everything += delta
             if kind == "gpu-process":
                 gpu += delta
+            if kind == "browser":
+                main += delta
             if pid == page:
                 own = delta
-    lines = [
-        ("page tasks (CDP TaskDuration)", "%.3f %% of a core" %
-         percent(after_metrics["TaskDuration"] - before_metrics["TaskDuration"])),
-        ("page scripts (CDP ScriptDuration)", "%.3f %% of a core" %
-         percent(after_metrics["ScriptDuration"] - before_metrics["ScriptDuration"])),
-        ("page's renderer process (schedstat)", "%.3f %% of a core" % percent(own / 1e9)),
-        ("GPU process (schedstat)", "%.3f %% of a core" % percent(gpu / 1e9)),
-        ("all of Chromium (schedstat)", "%.3f %% of a core" % percent(everything / 1e9)),
-    ]
+    figures = {
+        "page tasks (CDP TaskDuration)": percent(after_metrics["TaskDuration"] - before_metrics["TaskDuration"]),
+        "page scripts (CDP ScriptDuration)": percent(after_metrics["ScriptDuration"] - before_metrics["ScriptDuration"]),
+        "page's renderer process (schedstat)": percent(own / 1e9),
+        "GPU process (schedstat)": percent(gpu / 1e9),
+        "browser process (schedstat)": percent(main / 1e9),
+        "all of Chromium (schedstat)": percent(everything / 1e9),
+    }
     if counted:
-        lines += [
-            ("game wake-ups", "%.2f a second" % ((after_counts[0] - before_counts[0]) / wall)),
-            ("rows drawn (drawRows calls)", "%.2f a second" % ((after_counts[1] - before_counts[1]) / wall)),
-            ("page timers (and frames) asked for", "%.2f a second" % ((after_counts[2] - before_counts[2]) / wall)),
-        ]
-    for figure, value in lines:
-        print("%-18s %-36s %s" % (name, figure, value), flush=True)
+        figures.update({
+            "game wake-ups a second": (after_counts[0] - before_counts[0]) / wall,
+            "drawRows calls a second": (after_counts[1] - before_counts[1]) / wall,
+            "timers and frames a second": (after_counts[2] - before_counts[2]) / wall,
+        })
+    return figures
 
 
-def main(argv):
-    if len(argv) not in (2, 3):
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    site = argv[1]
-    seconds = float(argv[2]) if len(argv) == 3 else 10.0
-    session = web.Session(site, None)
+class Figures:
+    """The figures of each state over the runs, printed as the median and the spread."""
+
+    def __init__(self):
+        self.states = {}
+
+    def add(self, state, figures):
+        for name, value in figures.items():
+            self.states.setdefault(state, {}).setdefault(name, []).append(value)
+
+    def print(self):
+        for state, figures in self.states.items():
+            for name, values in figures.items():
+                unit = " a second" if name.endswith("a second") else " %"
+                shown = name[:-len(" a second")] if unit == " a second" else name
+                print("%-22s %-36s %7.3f%s (%.3f .. %.3f; %d runs)" % (
+                    state, shown, statistics.median(values), unit, min(values), max(values), len(values)), flush=True)
+
+
+def settle_page(browser, chromium):
+    browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+    page = chromium.page_renderer(browser)
+    count_calls(browser)
+    return page
+
+
+def one_run(session, browser, chromium, seconds, figures):
+    """The blank page, the title, a game left alone, the result screen, and the title with
+    a controller asked for."""
+    browser.driver.get(session.url + "bench-blank.html")
+    browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+    figures.add("blank page", measure(browser, chromium, chromium.page_renderer(browser), seconds, counted=False))
+    session.open()
+    page = settle_page(browser, chromium)
+    figures.add("title", measure(browser, chromium, page, seconds, counted=True))
+    session.first_table()
+    session.name_and_start("bench")  # the well stands about 1 s after the name
+    figures.add("game left alone", measure(browser, chromium, page, seconds, counted=True))
+    browser.keys("x")
+    session.wait_for(web.table_shown, "no result screen after the game")
+    figures.add("result screen", measure(browser, chromium, page, seconds, counted=True))
+    # The page of an older build has no button for a controller.
+    session.open()
+    if browser.js("return document.getElementById('controller') !== null;"):
+        page = settle_page(browser, chromium)
+        browser.driver.find_element("id", "controller").click()
+        figures.add("title, controller on", measure(browser, chromium, page, seconds, counted=True))
+        browser.driver.find_element("id", "controller").click()
+
+
+def run(session, work):
+    """Runs work() and closes the session: the exit code of a benchmark of the browser,
+    0, or 77 where there is no browser to run, or 1 where the page failed it."""
     try:
-        browser = session.start()
-        chromium = Chromium(browser.driver)
-        print("Chromium: %s; %d processes; %.0f s each, wall time" % (
-            browser.driver.capabilities.get("browserVersion"), len(chromium.processes()), seconds))
-        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
-        browser.driver.get(session.url + "bench-still.html")  # a 404 page: nothing runs
-        measure("still page", browser, chromium, chromium.page_renderer(browser), seconds, counted=False)
-        session.open()
-        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
-        page = chromium.page_renderer(browser)
-        count_calls(browser)
-        measure("title", browser, chromium, page, seconds, counted=True)
-        session.first_table()
-        session.name_and_start("bench")  # the well stands about 1 s after the name
-        measure("game idle", browser, chromium, page, seconds, counted=True)
-        browser.keys("x")
-        session.wait_for(web.table_shown, "no result screen after the game")
-        measure("results", browser, chromium, page, seconds, counted=True)
-        # The same window by touch: the buttons beside the picture, nothing touched.
-        browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        session.open()
-        if not browser.shown("pad-move"):
-            raise web.Failure("no buttons with touch emulated")
-        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
-        page = chromium.page_renderer(browser)
-        count_calls(browser)
-        measure("title, touch", browser, chromium, page, seconds, counted=True)
-        browser.tap("#picture")
-        session.wait_for(web.table_shown, "no result table after a tap on the title")
-        browser.cdp("Input.insertText", {"text": "bench"})
-        browser.key_event("Enter", "Enter", 13, "\r")
-        session.wait_for(web.well_shown, "no well after the name")
-        measure("game idle, touch", browser, chromium, page, seconds, counted=True)
+        work()
     except web.Skip as skip:
         print("skipped: %s" % skip)
         return 77
@@ -233,6 +258,41 @@ def main(argv):
     finally:
         session.close()
     return 0
+
+
+def main(argv):
+    if len(argv) not in (2, 3, 4):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    site = argv[1]
+    seconds = float(argv[2]) if len(argv) >= 3 else 10.0
+    runs = int(argv[3]) if len(argv) == 4 else 5
+    session = web.Session(site, None, pages={"bench-blank.html": BLANK_PAGE})
+
+    def work():
+        browser = session.start()
+        chromium = Chromium(browser.driver)
+        print("Chromium: %s; %d processes; %.0f s each, wall time" % (
+            browser.driver.capabilities.get("browserVersion"), len(chromium.processes()), seconds), flush=True)
+        figures = Figures()
+        for _ in range(runs):
+            one_run(session, browser, chromium, seconds, figures)
+        # The same window by touch: the buttons beside the picture, nothing touched.
+        browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        session.open()
+        if not browser.shown("pad-move"):
+            raise web.Failure("no buttons with touch emulated")
+        page = settle_page(browser, chromium)
+        figures.add("title, by touch", measure(browser, chromium, page, seconds, counted=True))
+        browser.tap("#picture")
+        session.wait_for(web.table_shown, "no result table after a tap on the title")
+        browser.cdp("Input.insertText", {"text": "bench"})
+        browser.key_event("Enter", "Enter", 13, "\r")
+        session.wait_for(web.well_shown, "no well after the name")
+        figures.add("game alone, by touch", measure(browser, chromium, page, seconds, counted=True))
+        figures.print()
+
+    return run(session, work)
 
 
 if __name__ == "__main__":

@@ -23,6 +23,9 @@ struct BoundedString {
   void Append(char character) {
     if (length < Capacity) characters[length++] = character;
   }
+  void DropLast() {
+    if (length > 0) --length;
+  }
   void Clear() { length = 0; }
   bool Empty() const { return length == 0; }
   std::string_view Text() const { return {characters.data(), std::min<size_t>(length, Capacity)}; }

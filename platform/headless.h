@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/controller_mapping.h"
 
 namespace headless {
 
@@ -34,6 +35,7 @@ void Reset(const Options& options = {});
 void KeyAt(VirtualTime at, uint8_t code);
 void TypeAt(VirtualTime at, std::string_view text);           // one key per character
 void ExtendedKeyAt(VirtualTime at, uint8_t scanCode);         // 0, then the scan code
+void PressAt(VirtualTime at, platform::controller::Button button);  // a controller press
 void CloseAt(VirtualTime at);                                 // window closed / signal
 // The wall clock (the local date and time) steps forward or back at a moment, as when
 // summer time ends or the clock is set right; the time that passes does not.

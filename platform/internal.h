@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/controller.h"
+#include "platform/controller_mapping.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 
@@ -46,16 +48,28 @@ void PushKey(uint8_t code);
 void PushExtendedKey(uint8_t scanCode);
 // What a backend's translation gave (0 and a scan code go in together).
 void PushKeys(const TranslatedKeys& keys);
+// A controller's press (controller_mapping.h): its keys, or in the name entry its
+// choice, decided when it is read.
+void PushControllerPress(controller::Button button);
 // Closing the window or a signal: from now on every key read gives Esc.
 void RequestClose();
 bool CloseRequested();
-// A key can be read without waiting: one is in the buffer, or every read gives Esc.
+// A key can be read without waiting: one is next in the buffer, or every read gives Esc.
 bool KeysAvailable();
+// A controller's choice is next in the buffer (only in the name entry).
+bool ChoicesAvailable();
+// A key or a choice is next: the program has something to read.
+bool InputAvailable();
 // The next key (Esc after a close request); only when KeysAvailable.
 uint8_t TakeKey();
-// How many key codes the buffer holds, unread.
+// The next choice; only when ChoicesAvailable.
+NameChoice TakeChoice();
+// The name entry, as the result screen tells of it.
+void SetNameEntry(bool on);
+bool InNameEntry();
+// How many key codes the buffer holds, unread (a press counted as the keys it gives).
 size_t KeysInBuffer();
-// How many keys and close requests have arrived, ever.
+// How many keys, presses and close requests have arrived, ever.
 uint64_t InputsArrived();
 
 // The time of day the game's clock readings come from, in nanoseconds since midnight:
@@ -69,6 +83,11 @@ int64_t GameTimeOfDay();
 // on a record file), the window answered meanwhile as at a poll: its events are taken
 // (a close request, a request to redraw) and what was drawn is shown.
 void WaitAnswering(std::chrono::milliseconds span);
+
+// Whether the wait that is sleeping now said which clock reading it waits for
+// (AwaitHundredthsPast): of the program's waits, only a game's wait for its next
+// gravity step does.
+bool SleepingForReading();
 
 // A wait of `timeout` nanoseconds (backend::NoTimeout: -1) in whole milliseconds, rounded
 // up so that it never ends before the moment.

@@ -30,6 +30,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/controller.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
 
@@ -61,6 +62,7 @@ struct PollState {
   TimeOfDay lastReading{};
   bool clockReadSinceWait = false;
   AwaitedReading awaited;
+  bool sleepingForReading = false;  // the wait now sleeping said which reading it waits for
   bool surfaceDirty = false;
   uint64_t inputsAtLastPoll = 0;
   int64_t lastPresent = std::numeric_limits<int64_t>::min() / 2;
@@ -116,6 +118,7 @@ void WaitIdle() {
   const int64_t readingDue = NextReadingThatMatters(timeOfDay);
   const int64_t due = readingDue == NoDeadline ? NoDeadline : start + (readingDue - timeOfDay);
   Poll.clockReadSinceWait = false;
+  Poll.sleepingForReading = Poll.awaited.active;
   Poll.awaited.active = false;  // a hint serves the one wait that follows it
   const uint64_t inputsBefore = InputsArrived();
   for (;;) {
@@ -168,6 +171,8 @@ void WaitAnswering(std::chrono::milliseconds span) {
   std::this_thread::sleep_for(span);
 }
 
+bool SleepingForReading() { return Poll.sleepingForReading; }
+
 int WaitMilliseconds(int64_t timeout) {
   constexpr int64_t NanosPerMillisecond = 1'000'000;
   if (timeout == backend::NoTimeout) return -1;
@@ -178,12 +183,13 @@ int WaitMilliseconds(int64_t timeout) {
 
 using platform::Poll;
 
+// A controller's choice next in the name entry is no key, but something to read: no
+// sleep while it waits.
 bool KeyWaiting() {
   platform::backend::PumpEvents();
-  if (!platform::KeysAvailable() && platform::IdleNow()) platform::WaitIdle();
-  const bool waiting = platform::KeysAvailable();
-  platform::NotePoll(!waiting);
-  return waiting;
+  if (!platform::InputAvailable() && platform::IdleNow()) platform::WaitIdle();
+  platform::NotePoll(!platform::InputAvailable());
+  return platform::KeysAvailable();
 }
 
 uint8_t ReadKey() {
@@ -192,6 +198,18 @@ uint8_t ReadKey() {
   Poll.activitySincePoll = true;
   Poll.awaited.active = false;
   return platform::TakeKey();
+}
+
+void BeginNameEntry() { platform::SetNameEntry(true); }
+
+void EndNameEntry() { platform::SetNameEntry(false); }
+
+bool ChoiceWaiting() { return platform::ChoicesAvailable(); }
+
+NameChoice ReadChoice() {
+  Poll.activitySincePoll = true;
+  Poll.awaited.active = false;
+  return platform::TakeChoice();
 }
 
 TimeOfDay ReadTimeOfDay() {

@@ -2,11 +2,13 @@
 #include "results/result_screen.h"
 
 #include <string>
+#include <string_view>
 
 #include "game/game_state.h"
 #include "game/line_clearing.h"
 #include "game/piece_placement.h"
 #include "platform/clock.h"
+#include "platform/controller.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
@@ -87,10 +89,33 @@ void ClearPromptBand() {
 // "Your name: " and the name so far, over what is there.
 void DrawPromptAndName() { DrawTextAt(PromptX, PromptTop, std::string(Prompt) + std::string(PlayerName.Text())); }
 
+// The characters a controller offers, in the order up steps through them (down steps
+// back): the letters, the digits, the space and the punctuation.
+constexpr std::string_view OfferOrder =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+// The controller's part of the name entry. Once it has begun (its first up or down,
+// or a character taken back), it offers a character where the next one goes, which up
+// and down change and right or A takes.
+struct ControllerOffer {
+  bool begun = false;
+  size_t at = 0;  // in OfferOrder
+};
+
+ControllerOffer Offer;
+
+bool OfferShown() { return Offer.begun && PlayerName.length < NameCapacity; }
+
+// The prompt band cleared, "Your name: " and the name; and, while the controller
+// offers one, the character it offers in yellow, just where the next one would be drawn.
 void ShowPrompt() {
   ClearPromptBand();
-  SetColour(White);
   UsePromptTextSize();
+  if (OfferShown()) {
+    SetColour(Yellow);
+    DrawTextAt(PromptX, PromptTop, std::string(Prompt) + std::string(PlayerName.Text()) + OfferOrder[Offer.at]);
+  }
+  SetColour(White);
   DrawPromptAndName();
 }
 
@@ -100,28 +125,102 @@ uint8_t WaitAndReadKey() {
   return ReadKey();
 }
 
-// True when the name is complete (Enter, or its 8th character); false when a control
-// code asks for the entry to start again.
-bool TypeName() {
-  while (PlayerName.length < NameCapacity) {
-    const uint8_t code = WaitAndReadKey();
-    if (code == Key::Esc) EndProgram(0);
-    if (code == Key::Enter) return true;
-    // The 0 that begins a key without a character is a control code too: the entry
-    // starts again and the key's scan code arrives as the new name's first character.
-    if (code < FirstCharacterCode) return false;
-    PlayerName.Append(static_cast<char>(code));
+enum class Outcome { GoesOn, Complete, StartsAgain };
+
+// A key, taken as the name entry always took it.
+Outcome TakeTypedKey(uint8_t code) {
+  if (code == Key::Esc) EndProgram(0);
+  if (code == Key::Enter) return Outcome::Complete;
+  // The 0 that begins a key without a character is a control code too: the entry
+  // starts again and the key's scan code arrives as the new name's first character.
+  if (code < FirstCharacterCode) return Outcome::StartsAgain;
+  PlayerName.Append(static_cast<char>(code));
+  if (Offer.begun) {
+    ShowPrompt();  // the offer moves on with the cursor
+  } else {
     // Drawn over the prompt without clearing: the new text covers the old.
     DrawPromptAndName();
+  }
+  return Outcome::GoesOn;
+}
+
+void StepOffer(NameChoice choice) {
+  if (!Offer.begun) {
+    Offer = {.begun = true, .at = 0};  // the first up or down starts at "A"
+    return;
+  }
+  const size_t count = OfferOrder.size();
+  Offer.at = choice == NameChoice::Up ? (Offer.at + 1) % count : (Offer.at + count - 1) % count;
+}
+
+// The last character goes back to the cursor, to be chosen again.
+void TakeBackLastCharacter() {
+  const size_t at = OfferOrder.find(PlayerName.Text().back());
+  PlayerName.DropLast();
+  if (at != std::string_view::npos) {
+    Offer = {.begun = true, .at = at};
+  } else {
+    Offer.begun = true;
+  }
+}
+
+Outcome TakeChoice(NameChoice choice) {
+  switch (choice) {
+    case NameChoice::Up:
+    case NameChoice::Down:
+      StepOffer(choice);
+      break;
+    case NameChoice::Take:
+      if (Offer.begun) {
+        PlayerName.Append(OfferOrder[Offer.at]);
+      } else {
+        StepOffer(choice);  // nothing offered yet: it offers "A"
+      }
+      break;
+    case NameChoice::TakeBack:
+      if (PlayerName.Empty()) return Outcome::GoesOn;
+      TakeBackLastCharacter();
+      break;
+    case NameChoice::Finish:
+      // An empty name ends the program, as Enter does; but not one the controller has
+      // begun and taken back to nothing: then Start waits for a character.
+      return PlayerName.Empty() && Offer.begun ? Outcome::GoesOn : Outcome::Complete;
+  }
+  ShowPrompt();
+  return Outcome::GoesOn;
+}
+
+// The next key, or the next choice of a controller, as they come.
+Outcome TakeNextInput() {
+  for (;;) {
+    if (KeyWaiting()) return TakeTypedKey(ReadKey());
+    if (ChoiceWaiting()) return TakeChoice(ReadChoice());
+  }
+}
+
+// True when the name is complete (Enter, Start, or its 8th character); false when a
+// control code asks for the entry to start again.
+bool TypeName() {
+  while (PlayerName.length < NameCapacity) {
+    const Outcome outcome = TakeNextInput();
+    if (outcome == Outcome::Complete) return true;
+    if (outcome == Outcome::StartsAgain) return false;
   }
   return true;
 }
 
 void EnterName() {
+  Offer = {};
+  BeginNameEntry();
   do {
     PlayerName.Clear();
     ShowPrompt();
   } while (!TypeName());
+  EndNameEntry();
+  // The name as it stands, without the character the controller still offered.
+  const bool offered = OfferShown();
+  Offer = {};
+  if (offered) ShowPrompt();
   if (PlayerName.Empty()) EndProgram(0);
   NameEntryState = NameKnownState;
   SavedPlayerName.Assign(PlayerName.Text());

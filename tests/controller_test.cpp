@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Game controllers as the window backend reads them: SDL's virtual joysticks, with the
 // controller mappings SDL gives them, plugged in and unplugged while the backend's
-// controller code runs, their buttons, stick and hat set as a player would. Needs SDL
-// but no display.
+// controller code runs, their buttons, stick and hat set as a player would; what they
+// give is read from the key buffer, as the game reads it. Needs SDL but no display.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal.h"
 #include "platform/sdl/game_controller.h"
 
 namespace {
@@ -33,13 +34,13 @@ Codes operator+(Codes a, const Codes& b) {
 
 // Handles every event queued, as the backend does, and gives the keys they made.
 Codes HandleQueued(bool& sawControllerEvent) {
-  Codes keys;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type >= SDL_JOYAXISMOTION && event.type <= SDL_CONTROLLERSENSORUPDATE) sawControllerEvent = true;
-    const TranslatedKeys translated = game_controller::HandleEvent(event);
-    keys.insert(keys.end(), translated.codes.begin(), translated.codes.end());
+    game_controller::HandleEvent(event);
   }
+  Codes keys;
+  while (platform::KeysAvailable()) keys.push_back(platform::TakeKey());
   return keys;
 }
 
@@ -134,6 +135,7 @@ class Controller : public testing::Test {
     // SIGTERM and SIGINT end a test that hangs, rather than becoming SDL_QUIT events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    platform::ResetKeys();
   }
   // Starts the controller code as the backend does; what it finds then is open.
   void StartBackend() {

@@ -10,7 +10,8 @@ endif()
 set(QUADRON_WINDOWS_BUILD ${CMAKE_SOURCE_DIR}/build-windows CACHE PATH "The Windows build make windows makes")
 
 set(windows_cases title results keys alt-keys scaled-2 scaled-3 resize full-screen-no-wm full-screen-wm
-  installer installer-pages installed-table installed-folder-gone table-folder-refused notice-no-stderr package versions)
+  installer installer-pages installed-table installed-folder-gone table-folder-refused notice-no-stderr package versions
+  controller-game controller-none controller-title)
 foreach(how window alt-f4 logoff)
   foreach(phase title name game results)
     list(APPEND windows_cases close-${how}-${phase})

@@ -9,6 +9,11 @@
 //
 //   icon_painter DIRECTORY SIZE...    writes DIRECTORY/quadron-SIZE.png for each size,
 //                                     and DIRECTORY/quadron.svg
+//   icon_painter --maskable DIRECTORY SIZE...
+//                                     writes DIRECTORY/quadron-maskable-SIZE.png: the
+//                                     pieces on black, inside the middle that any mask
+//                                     keeps (an installed web app's icon, which the system
+//                                     crops to a shape of its own)
 //   icon_painter --window-icon FILE SIZE...
 //                                     writes FILE, a C++ source of the pictures the
 //                                     window offers as its icon, one for each size
@@ -251,7 +256,22 @@ int Margin(int size) { return size / MarginFraction; }
 // Width and height of the square: both kinds of tile are at each of its edges.
 int SquareExtent(const TileShape& shape) { return (SquareCells - 1) * shape.pitch + 2 * shape.Reach(); }
 
-bool SquareFits(const TileShape& shape, int size) { return SquareExtent(shape) <= size - 2 * Margin(size); }
+// A maskable icon keeps what matters inside the circle of this share of its size about
+// its centre: whatever shape a system cuts the icon to, that circle stays.
+constexpr int SafeZonePercent = 80;
+
+// Plain icons are the pieces alone, on nothing; maskable ones the pieces on black, in
+// the safe zone.
+enum class IconKind { Plain, Maskable };
+
+// The square fits inside the margin, or, maskable, its corners inside the safe zone's
+// circle: (extent · √2)² ≤ (size · SafeZonePercent / 100)².
+bool SquareFits(const TileShape& shape, int size, IconKind kind) {
+  const int64_t extent = SquareExtent(shape);
+  if (kind == IconKind::Plain) return extent <= size - 2 * Margin(size);
+  const int64_t zone = int64_t{size} * SafeZonePercent;
+  return 2 * extent * extent * 100 * 100 <= zone * zone;
+}
 
 // A square of pixels, each the number of the tile that covers it.
 class Canvas {
@@ -355,11 +375,13 @@ Picture Colours(const Canvas& canvas, const SquareOfCells& square) {
   return picture;
 }
 
-std::vector<uint8_t> Rgba(const Picture& picture) {
+std::vector<uint8_t> Rgba(const Picture& picture, IconKind kind = IconKind::Plain) {
   std::vector<uint8_t> rgba(picture.colours.size() * RgbaBytes);
   uint8_t* out = rgba.data();
   for (const uint8_t colour : picture.colours) {
-    if (colour != ClearPixel) {
+    if (colour == ClearPixel) {
+      if (kind == IconKind::Maskable) out[3] = 0xFF;  // black; transparent otherwise
+    } else {
       const uint32_t rgb = PaletteRgb(colour);
       out[0] = static_cast<uint8_t>(rgb >> 16);
       out[1] = static_cast<uint8_t>(rgb >> 8);
@@ -374,23 +396,23 @@ std::vector<uint8_t> Rgba(const Picture& picture) {
 // The shape for an icon of `size`: of those whose square fits inside the margin, the
 // one of the largest pitch, among the designed tiles and the renderer's scaled ones that
 // are clean; a designed one where both have that pitch.
-std::optional<TileShape> ShapeForSize(const TileShape& renderer, int size) {
+std::optional<TileShape> ShapeForSize(const TileShape& renderer, int size, IconKind kind) {
   std::optional<TileShape> best;
   for (const TileShape& shape : DesignedShapes) {
-    if (SquareFits(shape, size) && (!best || shape.pitch > best->pitch)) best = shape;
+    if (SquareFits(shape, size, kind) && (!best || shape.pitch > best->pitch)) best = shape;
   }
   for (int pitch = 2; pitch <= size; pitch += 2) {
     TileShape shape = Scaled(renderer, pitch);
-    if (SquareFits(shape, size) && Clean(shape) && (!best || shape.pitch > best->pitch)) best = std::move(shape);
+    if (SquareFits(shape, size, kind) && Clean(shape) && (!best || shape.pitch > best->pitch)) best = std::move(shape);
   }
   return best;
 }
 
 // The icon at `size`; or nothing, and why, when no shape fits, its tiles would not
 // interlock or the pieces do not fit the square.
-std::optional<Picture> Icon(const TileShape& renderer, int size, std::string& why) {
+std::optional<Picture> Icon(const TileShape& renderer, int size, std::string& why, IconKind kind = IconKind::Plain) {
   const std::string pixels = std::to_string(size) + " px";
-  const std::optional<TileShape> shape = ShapeForSize(renderer, size);
+  const std::optional<TileShape> shape = ShapeForSize(renderer, size, kind);
   const std::optional<SquareOfCells> square = PiecesInSquare();
   if (!shape || !square) {
     why = !shape ? "no tiles fit an icon of " + pixels : "the icon's pieces do not fit its square of cells";
@@ -583,14 +605,22 @@ int WriteWindowIcon(const TileShape& renderer, const std::string& path, const st
   return 0;
 }
 
-int WriteIcons(const TileShape& renderer, const std::string& directory, const std::vector<int>& sizes) {
+// DIRECTORY/quadron-SIZE.png (or quadron-maskable-SIZE.png) for each size.
+int WritePictures(const TileShape& renderer, const std::string& directory, const std::vector<int>& sizes,
+                  IconKind kind) {
+  const std::string prefix = directory + (kind == IconKind::Maskable ? "/quadron-maskable-" : "/quadron-");
   for (const int size : sizes) {
     std::string why;
-    const std::optional<Picture> picture = Icon(renderer, size, why);
+    const std::optional<Picture> picture = Icon(renderer, size, why, kind);
     if (!picture) return Fail(why);
-    const std::string path = directory + "/quadron-" + std::to_string(size) + ".png";
-    if (!headless::SavePng(path, size, size, Rgba(*picture))) return Fail(path + " could not be written");
+    const std::string path = prefix + std::to_string(size) + ".png";
+    if (!headless::SavePng(path, size, size, Rgba(*picture, kind))) return Fail(path + " could not be written");
   }
+  return 0;
+}
+
+int WriteIcons(const TileShape& renderer, const std::string& directory, const std::vector<int>& sizes) {
+  if (const int failed = WritePictures(renderer, directory, sizes, IconKind::Plain); failed != 0) return failed;
   const std::optional<std::string> svg = ScalablePicture(renderer);
   if (!svg) return Fail("the renderer's tiles do not interlock, or the pieces do not fit their square");
   const std::string path = directory + "/quadron.svg";
@@ -603,18 +633,21 @@ int WriteIcons(const TileShape& renderer, const std::string& directory, const st
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const bool windowIcon = !arguments.empty() && arguments[0] == "--window-icon";
+  const bool maskable = !arguments.empty() && arguments[0] == "--maskable";
   const std::optional<std::vector<int>> sizes =
       arguments.size() >= 3 ? Sizes({arguments.begin() + 2, arguments.end()}) : std::nullopt;
   const std::optional<std::vector<int>> iconSizes =
       arguments.size() >= 2 ? Sizes({arguments.begin() + 1, arguments.end()}) : std::nullopt;
-  if (windowIcon ? !sizes : (!iconSizes || arguments[0].starts_with("-"))) {
+  if (windowIcon || maskable ? !sizes : (!iconSizes || arguments[0].starts_with("-"))) {
     std::fprintf(stderr,
                  "usage: icon_painter DIRECTORY SIZE...\n"
+                 "       icon_painter --maskable DIRECTORY SIZE...\n"
                  "       icon_painter --window-icon FILE SIZE...\n");
     return 2;
   }
   const std::optional<TileShape> renderer = RendererShape();
   if (!renderer) return Fail("the cell renderer's tile is not made of one line a column");
   if (windowIcon) return WriteWindowIcon(*renderer, arguments[1], *sizes);
+  if (maskable) return WritePictures(*renderer, arguments[1], *sizes, IconKind::Maskable);
   return WriteIcons(*renderer, arguments[0], *iconSizes);
 }

@@ -3,32 +3,35 @@
 // from platform/web/web_backend.cpp) calls QuadronPage for its keys, its waits, its
 // clock, its pictures, its result table and its end. The page lays the picture out as
 // large as it fits (with buttons to play by touch on a touch screen), keeps the keys,
-// the touches and a game controller going to the game, stores the table in
-// localStorage under a lock shared with its other tabs, and says when the program has
-// ended or failed. It must be loaded before quadron.js, which reads Module.
+// the touches and, once asked for, a game controller going to the game, stores the
+// table in localStorage under a lock shared with its other tabs, and says when the
+// program has ended or failed. It must be loaded before quadron.js, which reads Module.
 "use strict";
 
-var QuadronPage = (function () {
-  var WIDTH = 640;
-  var HEIGHT = 480;
-  var ROW_BYTES = WIDTH * 4;
-  var HOME = "/home/web_user";
-  var TABLE_FILE = "rcrdlsta";
-  var QUEUE_LIMIT = 64;
+const QuadronPage = (() => {
+  const WIDTH = 640;
+  const HEIGHT = 480;
+  const ROW_BYTES = WIDTH * 4;
+  const HOME = "/home/web_user";
+  const TABLE_FILE = "rcrdlsta";
+  const PROGRAM_FILE = "quadron.wasm";
+  const QUEUE_LIMIT = 64;
   // Browser shortcuts that go through to the browser (as does anything with Ctrl or
   // Meta); the game still gets them.
-  var BROWSER_KEYS = { F5: true, F11: true, F12: true };
+  const BROWSER_KEYS = new Set(["F5", "F11", "F12"]);
   // A whole-number scale is taken where it comes this close to the largest that fits.
-  var WHOLE_SCALE_SHARE = 0.9;
+  const WHOLE_SCALE_SHARE = 0.9;
   // A held button repeats as a held key does: after this long, this often.
-  var REPEAT_DELAY_MS = 500;
-  var REPEAT_INTERVAL_MS = 33;
-  // Upright, the buttons below the picture have at least this much of the height.
-  var PAD_HEIGHT_REM = 11;
+  const REPEAT_DELAY_MS = 500;
+  const REPEAT_INTERVAL_MS = 33;
+  // Upright, the buttons below the picture have at least this much of the height, and
+  // the bar at least its first row.
+  const PAD_HEIGHT_REM = 11;
+  const BAR_HEIGHT_REM = 3.5;
 
   // Key presses as the page hands them to the program (takeKeyEvent), for what is not
   // a key: the buttons, a tap on the picture, the name field, a game controller.
-  var PRESS = {
+  const PRESS = {
     left: "\tArrowLeft\tArrowLeft",
     right: "\tArrowRight\tArrowRight",
     up: "\tArrowUp\tArrowUp",
@@ -41,42 +44,69 @@ var QuadronPage = (function () {
     backspace: "\tBackspace\tBackspace",
   };
   // Handed over once, before any key, when the tab is being closed.
-  var CLOSING = "close";
+  const CLOSING = "close";
 
-  function byId(id) {
-    return document.getElementById(id);
+  const byId = id => document.getElementById(id);
+
+  const wrapper = byId("screen");  // the whole page: what goes full screen
+  const pictureArea = byId("picture");  // the room the picture has
+  const canvas = byId("canvas");
+  const notice = byId("notice");
+  const noticeText = byId("notice-text");
+  const restart = byId("restart");
+  const bar = byId("bar");
+  const help = byId("help");
+  const helpSummary = help.querySelector("summary");
+  const storageNotice = byId("storage-notice");
+  const storageNoticeText = byId("storage-notice-text");
+  const controllerButton = byId("controller");
+  const fullScreenButton = byId("full-screen");
+  const nameForm = byId("name-form");
+  const nameField = byId("name");
+  const pads = [...document.querySelectorAll(".pad")];
+  const endButton = document.querySelector(".pad .end");
+
+  // Where the page is served from decides whether the program can be loaded at all: not
+  // from a file, and not into a sandboxed frame, whose page has no origin of its own.
+  const fromFile = location.protocol === "file:";
+  const sandboxed = !fromFile && window.origin === "null";
+
+  // ---- The program's start ----
+
+  // The program is fetched and compiled at once, while the page lays itself out;
+  // quadron.js, when it runs, only instantiates it.
+  const compiled = fetch(PROGRAM_FILE, { credentials: "same-origin" }).then(response => {
+    if (!response.ok) throw new Error("HTTP " + response.status);
+    // Compiled as it arrives where the server says what it is; otherwise once it is in.
+    const type = response.headers.get("Content-Type")?.split(";")[0].trim();
+    if (type === "application/wasm") return WebAssembly.compileStreaming(response);
+    return response.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+  });
+  compiled.catch(() => {});  // told when quadron.js asks for it
+
+  // Module.instantiateWasm: `receive` takes the instance.
+  function instantiate(imports, receive) {
+    compiled.then(module => WebAssembly.instantiate(module, imports)).then(instance => receive(instance), error => {
+      failed(new Error(PROGRAM_FILE + " could not be loaded (" + describe(error) + ")"));
+    });
+    return {};  // the exports come later, through `receive`
   }
 
-  var wrapper = byId("screen");  // the whole page: what goes full screen
-  var pictureArea = byId("picture");  // the room the picture has
-  var canvas = byId("canvas");
-  var notice = byId("notice");
-  var noticeText = byId("notice-text");
-  var restart = byId("restart");
-  var bar = byId("bar");
-  var help = byId("help");
-  var storageNotice = byId("storage-notice");
-  var storageNoticeText = byId("storage-notice-text");
-  var fullScreenButton = byId("full-screen");
-  var nameForm = byId("name-form");
-  var nameField = byId("name");
-  var controls = Array.prototype.slice.call(document.querySelectorAll("button[data-key]"));
-
-  var context = canvas.getContext("2d", { alpha: false });
+  const context = canvas.getContext("2d", { alpha: false });
   context.fillStyle = "#000";
   context.fillRect(0, 0, WIDTH, HEIGHT);
   // The whole picture as the game last drew it; drawRows copies rows into it and puts
   // just those rows into the canvas.
-  var picture = context.createImageData(WIDTH, HEIGHT);
+  const picture = context.createImageData(WIDTH, HEIGHT);
 
-  var keys = [];
-  var wait = null;  // the pending waitForInput: { resolve, ms, timer }
-  var running = false;  // the runtime has started
-  var over = false;  // ended or failed: the notice says which
-  var closing = false;  // the tab is being closed: the program is to record and end
-  var closingTaken = false;
-  var files = null;  // the program's file system, once it is there
-  var tablesReached = false;  // the program has opened its table: the title is over
+  const keys = [];
+  let wait = null;  // the pending waitForInput: { resolve, ms, timer }
+  let running = false;  // the runtime has started
+  let over = false;  // ended or failed: the notice says which
+  let closing = false;  // the tab is being closed: the program is to record and end
+  let closingTaken = false;
+  let files = null;  // the program's file system, once it is there
+  let tablesReached = false;  // the program has opened its table: the title is over
 
   function focusGame() {
     canvas.focus({ preventScroll: true });
@@ -84,14 +114,10 @@ var QuadronPage = (function () {
 
   // ---- Keys ----
 
-  function modifierState(event, name) {
-    return typeof event.getModifierState === "function" && event.getModifierState(name);
-  }
-
   function flagsOf(event) {
     return (event.altKey ? "a" : "") + (event.ctrlKey ? "c" : "") + (event.shiftKey ? "s" : "") +
-      (event.metaKey ? "m" : "") + (modifierState(event, "AltGraph") ? "g" : "") +
-      (modifierState(event, "NumLock") ? "n" : "");
+      (event.metaKey ? "m" : "") + (event.getModifierState("AltGraph") ? "g" : "") +
+      (event.getModifierState("NumLock") ? "n" : "");
   }
 
   function isAltEnter(event) {
@@ -110,9 +136,15 @@ var QuadronPage = (function () {
   // game's.
   function takesKeysItself(target, event) {
     if (target === nameField) return true;
-    var tag = target && target.tagName;
-    var control = tag === "BUTTON" || tag === "SUMMARY" || tag === "A" || tag === "INPUT";
+    const control = target instanceof Element && target.matches("button, summary, a, input");
     return control && (event.key === "Enter" || event.key === " " || event.key === "Tab");
+  }
+
+  // Shift+Tab on the picture is the keyboard's way out to the help and the page's
+  // buttons; Tab alone is the game's.
+  function leavesGame(event) {
+    return event.target === canvas && event.key === "Tab" && event.shiftKey && !event.altKey &&
+      !event.ctrlKey && !event.metaKey;
   }
 
   function onKeyDown(event) {
@@ -122,16 +154,21 @@ var QuadronPage = (function () {
       if (!event.repeat) toggleFullScreen();
       return;
     }
+    if (leavesGame(event)) {
+      event.preventDefault();
+      helpSummary.focus();
+      return;
+    }
     if (over) return;
-    if (!event.ctrlKey && !event.metaKey && !BROWSER_KEYS[event.code]) event.preventDefault();
+    if (!event.ctrlKey && !event.metaKey && !BROWSER_KEYS.has(event.code)) event.preventDefault();
     queue(flagsOf(event) + "\t" + event.code + "\t" + event.key);
   }
 
   function settleWait(value) {
     if (wait === null) return;
-    var pending = wait;
+    const pending = wait;
     wait = null;
-    if (pending.timer !== null) clearTimeout(pending.timer);
+    clearTimeout(pending.timer);
     pending.resolve(value);
   }
 
@@ -140,15 +177,13 @@ var QuadronPage = (function () {
       closingTaken = true;
       return CLOSING;
     }
-    return keys.length > 0 ? keys.shift() : "";
+    return keys.shift() ?? "";
   }
 
-  function somethingWaiting() {
-    return keys.length > 0 || (closing && !closingTaken);
-  }
+  const somethingWaiting = () => keys.length > 0 || (closing && !closingTaken);
 
   function startTimer(pending) {
-    pending.timer = setTimeout(function () {
+    pending.timer = setTimeout(() => {
       if (wait !== pending) return;
       wait = null;
       pending.resolve(0);
@@ -160,12 +195,12 @@ var QuadronPage = (function () {
   // is hidden no timer runs: the program's clock stands still.
   function waitForInput(ms) {
     settleWait(0);  // one wait at a time
-    return new Promise(function (resolve) {
+    return new Promise(resolve => {
       if (somethingWaiting()) {
         resolve(1);
         return;
       }
-      var pending = { resolve: resolve, ms: typeof ms === "number" ? ms : -1, timer: null };
+      const pending = { resolve, ms: typeof ms === "number" ? ms : -1, timer: null };
       if (pending.ms >= 0 && hiddenSince === null) startTimer(pending);
       wait = pending;
     });
@@ -173,18 +208,16 @@ var QuadronPage = (function () {
 
   // ---- The program's clock: the time the page has been shown ----
 
-  var hiddenSince = document.hidden ? performance.now() : null;
-  var hiddenFor = 0;
+  let hiddenSince = document.hidden ? performance.now() : null;
+  let hiddenFor = 0;
 
-  function programTime() {
-    return (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenFor;
-  }
+  const programTime = () => (hiddenSince ?? performance.now()) - hiddenFor;
 
   function onVisibilityChange() {
     if (document.hidden) {
       if (hiddenSince !== null) return;
       hiddenSince = performance.now();
-      if (wait !== null && wait.timer !== null) {
+      if (wait !== null) {
         clearTimeout(wait.timer);  // taken up again when the page is shown
         wait.timer = null;
       }
@@ -201,7 +234,7 @@ var QuadronPage = (function () {
   // ---- Picture ----
 
   function drawRows(rgba, top, count) {
-    top = top | 0;
+    top |= 0;
     count = Math.min(count | 0, HEIGHT - top, Math.floor(rgba.length / ROW_BYTES));
     if (top < 0 || count <= 0) return;
     // The view lives in the module's memory and is valid only now: copied here.
@@ -211,44 +244,52 @@ var QuadronPage = (function () {
 
   // ---- Layout ----
 
-  var touchMode = false;
-  var coarse = typeof window.matchMedia === "function" ?
-    [window.matchMedia("(pointer: coarse)"), window.matchMedia("(any-pointer: coarse)")] : [];
+  let touchMode = false;
+  const coarse = [matchMedia("(pointer: coarse)"), matchMedia("(any-pointer: coarse)")];
 
-  function remPixels(count) {
-    return count * (parseFloat(getComputedStyle(document.documentElement).fontSize) || 16);
+  const remPixels = count => count * parseFloat(getComputedStyle(document.documentElement).fontSize);
+
+  // The page's room inside its padding (the screen's safe area), in CSS pixels.
+  function room() {
+    const style = getComputedStyle(wrapper);
+    const padding = side => parseFloat(style.getPropertyValue("padding-" + side));
+    return {
+      width: wrapper.clientWidth - padding("left") - padding("right"),
+      height: wrapper.clientHeight - padding("top") - padding("bottom"),
+    };
   }
 
   // The page's room goes to the picture, the help and, on a touch screen, the buttons:
-  // in portrait the picture across the whole width at the top with the buttons below it,
-  // in landscape the buttons on either side. Without touch, the help and the full-screen
-  // button go below the picture or beside it, whichever leaves the picture larger.
+  // in portrait the picture across the whole width at the top with the buttons below it
+  // (the name field in their place while the name is typed, so that the picture stays
+  // as it is), in landscape the buttons and the bar on either side. Without touch, the
+  // help and the page's buttons go below the picture or beside it, whichever leaves the
+  // picture larger.
   function layOut() {
-    var width = wrapper.clientWidth;
-    var height = wrapper.clientHeight;
-    var classes = wrapper.classList;
+    const { width, height } = room();
+    const classes = wrapper.classList;
     classes.toggle("touch", touchMode);
     classes.toggle("naming", touchMode && !nameForm.hidden);
     bar.style.maxHeight = "";
     if (touchMode) {
-      var portrait = height > width;
+      const portrait = height > width;
       classes.toggle("portrait", portrait);
       classes.toggle("landscape", !portrait);
       classes.remove("side");
       if (portrait) {
         // The help has what the whole-width picture and the buttons leave.
-        var buttons = remPixels(PAD_HEIGHT_REM) + (nameForm.hidden ? 0 : nameForm.offsetHeight);
-        var left = height - width * 3 / 4 - buttons;
-        bar.style.maxHeight = Math.max(remPixels(2.75), Math.min(height / 4, left)) + "px";
-        var ratio = window.devicePixelRatio || 1;
-        var pictureHeight = Math.min(Math.ceil(width * ratio * 3 / 4 - 1e-6) / ratio, height - buttons - bar.offsetHeight);
+        const buttons = remPixels(PAD_HEIGHT_REM);
+        const left = height - width * 3 / 4 - buttons;
+        bar.style.maxHeight = Math.max(remPixels(BAR_HEIGHT_REM), Math.min(height / 4, left)) + "px";
+        const ratio = devicePixelRatio;
+        const pictureHeight = Math.min(Math.ceil(width * ratio * 3 / 4 - 1e-6) / ratio, height - buttons - bar.offsetHeight);
         wrapper.style.setProperty("--picture-height", Math.max(0, pictureHeight) + "px");
       }
       return;
     }
     classes.remove("portrait", "landscape", "side");
-    var below = Math.min(width / WIDTH, (height - bar.offsetHeight) / HEIGHT);
-    var beside = Math.min((width - remPixels(16)) / WIDTH, height / HEIGHT);
+    const below = Math.min(width / WIDTH, (height - bar.offsetHeight) / HEIGHT);
+    const beside = Math.min((width - remPixels(16)) / WIDTH, height / HEIGHT);
     classes.toggle("side", beside > below);
   }
 
@@ -257,25 +298,25 @@ var QuadronPage = (function () {
   // pixel of the game the same size), otherwise at the largest, without smoothing.
   // Centred on device pixels; at the top in portrait on a touch screen.
   function placePicture() {
-    var ratio = window.devicePixelRatio || 1;
-    var box = pictureArea.getBoundingClientRect();
-    var left = Math.ceil(box.left * ratio - 1e-6);
-    var top = Math.ceil(box.top * ratio - 1e-6);
-    var room = Math.floor(box.right * ratio + 1e-6) - left;
-    var roomHeight = Math.floor(box.bottom * ratio + 1e-6) - top;
-    var largest = Math.max(0, Math.min(room / WIDTH, roomHeight / HEIGHT));
-    var whole = Math.floor(largest + 1e-9);
-    var width, height;
+    const ratio = devicePixelRatio;
+    const box = pictureArea.getBoundingClientRect();
+    const left = Math.ceil(box.left * ratio - 1e-6);
+    const top = Math.ceil(box.top * ratio - 1e-6);
+    const roomWidth = Math.floor(box.right * ratio + 1e-6) - left;
+    const roomHeight = Math.floor(box.bottom * ratio + 1e-6) - top;
+    const largest = Math.max(0, Math.min(roomWidth / WIDTH, roomHeight / HEIGHT));
+    const whole = Math.floor(largest + 1e-9);
+    let width, height;
     if (whole >= 1 && whole >= WHOLE_SCALE_SHARE * largest) {
       width = WIDTH * whole;
       height = HEIGHT * whole;
     } else {
-      width = Math.min(room, Math.floor(roomHeight * WIDTH / HEIGHT + 1e-6));
+      width = Math.min(roomWidth, Math.floor(roomHeight * WIDTH / HEIGHT + 1e-6));
       height = Math.round(width * HEIGHT / WIDTH);
     }
-    var atTop = touchMode && wrapper.classList.contains("portrait");
-    var x = left + Math.floor((room - width) / 2);
-    var y = top + (atTop ? 0 : Math.floor((roomHeight - height) / 2));
+    const atTop = touchMode && wrapper.classList.contains("portrait");
+    const x = left + Math.floor((roomWidth - width) / 2);
+    const y = top + (atTop ? 0 : Math.floor((roomHeight - height) / 2));
     canvas.style.width = width / ratio + "px";
     canvas.style.height = height / ratio + "px";
     canvas.style.left = x / ratio - box.left + "px";
@@ -286,141 +327,166 @@ var QuadronPage = (function () {
     helpAsDefault();
     layOut();
     placePicture();
-    watchResolution(window.devicePixelRatio || 1);
+    watchResolution(devicePixelRatio);
   }
 
   // A window moved to a screen of another density changes devicePixelRatio, not
   // always with a resize.
-  var resolutionQuery = null;
+  let resolutionQuery = null;
 
   function watchResolution(ratio) {
-    if (typeof window.matchMedia !== "function") return;
-    if (resolutionQuery !== null && resolutionQuery.ratio === ratio) return;
-    if (resolutionQuery !== null) resolutionQuery.list.removeEventListener("change", fit);
-    var list = window.matchMedia("(resolution: " + ratio + "dppx)");
-    if (typeof list.addEventListener !== "function") return;
+    if (resolutionQuery?.ratio === ratio) return;
+    resolutionQuery?.list.removeEventListener("change", fit);
+    const list = matchMedia("(resolution: " + ratio + "dppx)");
     list.addEventListener("change", fit);
-    resolutionQuery = { ratio: ratio, list: list };
+    resolutionQuery = { ratio, list };
   }
 
   // ---- Full screen ----
 
-  function fullScreenElement() {
-    return document.fullscreenElement || document.webkitFullscreenElement || null;
-  }
-
   // Called straight from the key or click that asks, which lets the browser allow it.
+  // Where the browser puts no page in full screen (a phone's Safari, a frame not
+  // allowed to), there is no button for it.
   function toggleFullScreen() {
-    var request;
-    if (fullScreenElement()) {
-      request = (document.exitFullscreen || document.webkitExitFullscreen).call(document);
-    } else {
-      var enter = wrapper.requestFullscreen || wrapper.webkitRequestFullscreen;
-      if (!enter) return;
-      request = enter.call(wrapper);
-    }
-    if (request && typeof request.catch === "function") {
-      request.catch(function (error) {
-        console.warn("QUADRON: full screen was refused: " + error);
-      });
-    }
+    if (!document.fullscreenEnabled) return;
+    const request = document.fullscreenElement ? document.exitFullscreen() : wrapper.requestFullscreen();
+    request.catch(error => console.warn("QUADRON: full screen was refused: " + error));
   }
 
   // ---- Touch ----
 
   // A touch screen shows the buttons: one whose main pointer is coarse, one with any
   // coarse pointer, or one touched.
-  function updateTouchMode() {
-    var touch = touchMode || coarse.some(function (query) { return query.matches; });
-    if (touch === touchMode) return;
-    touchMode = touch;
-    if (touch && naming) showNameField();
-    fit();
-  }
-
-  function onFirstTouch() {
-    document.removeEventListener("touchstart", onFirstTouch, true);
+  function becomeTouch() {
     if (touchMode) return;
     touchMode = true;
     if (naming) showNameField();
     fit();
   }
 
-  // A held Left, Right or Down repeats; the others give one key a press. Timers run
-  // only while a button is held.
-  var holds = [];
-
-  function startHold(button) {
-    if (over) return;
-    queue(PRESS[button.dataset.key]);
-    button.classList.add("held");
-    if (!button.hasAttribute("data-repeat") || holds.some(function (hold) { return hold.button === button; })) return;
-    var hold = { button: button, timer: null, repeating: false };
-    hold.timer = setTimeout(function () {
-      hold.repeating = true;
-      hold.timer = setInterval(function () {
-        if (!over) queue(PRESS[button.dataset.key]);
-      }, REPEAT_INTERVAL_MS);
-    }, REPEAT_DELAY_MS);
-    holds.push(hold);
+  function updateTouchMode() {
+    if (coarse.some(query => query.matches)) becomeTouch();
   }
 
-  function endHold(button) {
+  function onFirstTouch(event) {
+    if (event.pointerType !== "touch") return;
+    document.removeEventListener("pointerdown", onFirstTouch, true);
+    becomeTouch();
+  }
+
+  // A button is pressed by every finger (or mouse, or pen) on it: its key goes to the
+  // game when the first comes, and Left, Right and Down repeat while one stays, with
+  // timers only then. The press follows the finger: slid onto another button, it lets
+  // go of the one it was on and presses the other.
+  const pressing = new Map();  // pointer id: the button under it, or null
+  const repeats = new Map();  // button: its timer
+
+  function press(button) {
+    if (over || button.disabled) return;
+    queue(PRESS[button.dataset.key]);
+    button.classList.add("held");
+    if (button === endButton) endAsked();
+    if (!button.hasAttribute("data-repeat") || repeats.has(button)) return;
+    repeats.set(button, setTimeout(() => {
+      repeats.set(button, setInterval(() => {
+        if (!over) queue(PRESS[button.dataset.key]);
+      }, REPEAT_INTERVAL_MS));
+    }, REPEAT_DELAY_MS));
+  }
+
+  function letGo(button) {
+    if ([...pressing.values()].includes(button)) return;  // another finger still holds it
     button.classList.remove("held");
-    holds = holds.filter(function (hold) {
-      if (hold.button !== button) return true;
-      (hold.repeating ? clearInterval : clearTimeout)(hold.timer);
-      return false;
-    });
+    // One handle space for both kinds of timer: clearTimeout ends an interval too.
+    clearTimeout(repeats.get(button));
+    repeats.delete(button);
+  }
+
+  function buttonAt(event) {
+    const button = document.elementFromPoint(event.clientX, event.clientY)?.closest(".pad button[data-key]");
+    return button ?? null;
+  }
+
+  function onPadDown(event) {
+    if (event.pointerType === "mouse" && event.button !== 0) return;
+    event.preventDefault();  // no focus, no mouse events after it, no selection
+    event.currentTarget.setPointerCapture(event.pointerId);
+    const button = buttonAt(event);
+    pressing.set(event.pointerId, button);
+    if (button !== null) press(button);
+  }
+
+  function onPadMove(event) {
+    if (!pressing.has(event.pointerId)) return;
+    const before = pressing.get(event.pointerId);
+    const now = buttonAt(event);
+    if (now === before) return;
+    pressing.set(event.pointerId, now);
+    if (before !== null) letGo(before);
+    if (now !== null) press(now);
+  }
+
+  function onPadUp(event) {
+    if (!pressing.has(event.pointerId)) return;
+    const button = pressing.get(event.pointerId);
+    pressing.delete(event.pointerId);
+    if (button !== null) letGo(button);
   }
 
   function endHolds() {
-    holds.slice().forEach(function (hold) { endHold(hold.button); });
+    const held = new Set(pressing.values());
+    pressing.clear();
+    for (const button of held) {
+      if (button !== null) letGo(button);
+    }
   }
 
-  function wireControl(button) {
-    // On touch start, with no click, no delay and no zoom after it; a mouse or a pen
-    // likewise on press. A click alone (from the keyboard, a screen reader) is a press too.
-    button.addEventListener("touchstart", function (event) {
-      event.preventDefault();
-      startHold(button);
-    }, { passive: false });
-    var release = function (event) {
-      if (event.type !== "mouseleave") event.preventDefault();
-      if (event.targetTouches && event.targetTouches.length > 0) return;
-      endHold(button);
-    };
-    button.addEventListener("touchend", release, { passive: false });
-    button.addEventListener("touchcancel", release, { passive: false });
-    button.addEventListener("mousedown", function (event) {
-      if (event.button !== 0) return;
-      event.preventDefault();
-      button.pressedByPointer = true;
-      startHold(button);
-    });
-    button.addEventListener("mouseup", release);
-    button.addEventListener("mouseleave", release);
-    button.addEventListener("click", function () {
-      if (button.pressedByPointer) {
-        button.pressedByPointer = false;
-        return;
-      }
-      startHold(button);
-      endHold(button);
-    });
+  // A click that no pointer made (the keyboard, a screen reader) is a press too.
+  function onPadClick(event) {
+    if (event.detail !== 0) return;
+    const button = event.target.closest(".pad button[data-key]");
+    if (button === null) return;
+    press(button);
+    letGo(button);
   }
 
-  // A tap on the picture goes on where the game waits for any key (the title, a later
-  // result table): Enter, which a game passes over. While the name is being typed it
-  // brings the name field (and the on-screen keyboard) back instead.
-  function onPictureTouch(event) {
+  // A press on the page outside its controls and its help text leaves (or puts) the
+  // focus on the canvas. A tap on the picture goes on where the game waits for any key
+  // (the title, a later result table): Enter, which a game passes over. While the name
+  // is being typed it brings the name field (and the on-screen keyboard) back instead.
+  function onPagePointerDown(event) {
+    if (event.target.closest("button, summary, a, input, .pad, #help-text, #storage-notice")) return;
     event.preventDefault();
-    if (over) return;
-    if (naming && !nameForm.hidden) {
+    const tap = event.pointerType !== "mouse" && pictureArea.contains(event.target) && !over;
+    if (tap && naming && !nameForm.hidden) {
       nameField.focus({ preventScroll: true });
       return;
     }
-    queue(PRESS.enter);
+    focusGame();
+    if (tap) queue(PRESS.enter);
+  }
+
+  // ---- End game ----
+
+  // End game acts only during a game, as the program tells: on the title and the result
+  // tables its Esc would end the whole program. A second press before the game is over
+  // reaches nothing either: the button waits for the next game.
+  let playingNow = false;
+  let endPressed = false;
+
+  function updateEndButton() {
+    endButton.disabled = !playingNow || endPressed || over;
+  }
+
+  function playing(on) {
+    playingNow = on;
+    if (!on) endPressed = false;
+    updateEndButton();
+  }
+
+  function endAsked() {
+    endPressed = true;
+    updateEndButton();
   }
 
   // ---- The name field ----
@@ -429,8 +495,8 @@ var QuadronPage = (function () {
   // keyboard; what is typed goes to the program as typed characters. The game's name
   // entry starts again on Backspace, and so does the field; Enter or the keyboard's "go"
   // ends it.
-  var naming = false;  // the program waits for the name on the first result table
-  var nameSent = "";  // what the field has given the program since the name (re)started
+  let naming = false;  // the program waits for the name on the first result table
+  let nameSent = "";  // what the field has given the program since the name (re)started
 
   function showNameField() {
     nameField.value = "";
@@ -442,7 +508,7 @@ var QuadronPage = (function () {
 
   function hideNameField() {
     if (nameForm.hidden) return;
-    var hadFocus = nameForm.contains(document.activeElement);
+    const hadFocus = nameForm.contains(document.activeElement);
     nameForm.hidden = true;
     fit();
     if (hadFocus) focusGame();
@@ -458,16 +524,11 @@ var QuadronPage = (function () {
   }
 
   function typeCharacters(text) {
-    for (var i = 0; i < text.length;) {
-      var point = text.codePointAt(i);
-      var character = String.fromCodePoint(point);
-      i += character.length;
-      queue("\t\t" + character);
-    }
+    for (const character of text) queue("\t\t" + character);
   }
 
   function onNameInput() {
-    var value = nameField.value;
+    const value = nameField.value;
     if (value.startsWith(nameSent)) {
       typeCharacters(value.slice(nameSent.length));
       nameSent = value;
@@ -485,11 +546,14 @@ var QuadronPage = (function () {
 
   // ---- A game controller ----
 
-  // As in the window: the D-pad and the left stick past half way are the arrows, ↑ and
-  // A turn, B drops (space), Start is Enter, Back is Esc; one key a press. The stick
+  // Looked for only once the player asks for it (the button with the controller, and
+  // the page remembers): a page that merely listens for controllers makes the browser
+  // look for them many times a second for as long as it is shown, one there or not.
+  // Then as in the window: the D-pad and the left stick past half way are the arrows, ↑
+  // and A turn, B drops (space), Start is Enter, Back is Esc; one key a press. The stick
   // counts as let go once back within three eighths of the way. Looked at once a frame
-  // while a controller is connected, never otherwise.
-  var PAD_BUTTONS = [
+  // while a controller is connected.
+  const PAD_BUTTONS = [
     { index: 12, press: PRESS.up },
     { index: 13, press: PRESS.down },
     { index: 14, press: PRESS.left },
@@ -499,20 +563,11 @@ var QuadronPage = (function () {
     { index: 9, press: PRESS.enter },
     { index: 8, press: PRESS.escape },
   ];
-  var STICK_PUSHED_BEYOND = 0.5;
-  var STICK_LET_GO_WITHIN = 0.375;
-  var pads = {};  // by index: what was held when last looked at
-  var padFrame = null;
-
-  function connectedPads() {
-    var list = [];
-    try {
-      list = typeof navigator.getGamepads === "function" ? navigator.getGamepads() || [] : [];
-    } catch (error) {
-      list = [];
-    }
-    return Array.prototype.filter.call(list, function (pad) { return pad && pad.connected !== false; });
-  }
+  const STICK_PUSHED_BEYOND = 0.5;
+  const STICK_LET_GO_WITHIN = 0.375;
+  const CONTROLLER_KEY = "quadron.controller";
+  const controllers = new Map();  // by index: what was held when last looked at
+  let controllerFrame = null;
 
   function stickSide(before, value) {
     if (value > STICK_PUSHED_BEYOND) return 1;
@@ -522,38 +577,55 @@ var QuadronPage = (function () {
     return 0;
   }
 
-  function buttonHeld(pad, index) {
-    var button = pad.buttons && pad.buttons[index];
-    return !!button && (button.pressed === true || (typeof button === "number" && button > 0.5));
-  }
-
-  function lookAtPads() {
-    padFrame = null;
-    var seen = {};
-    connectedPads().forEach(function (pad) {
-      seen[pad.index] = true;
-      var before = pads[pad.index];
-      var now = { held: {}, x: 0, y: 0 };
-      PAD_BUTTONS.forEach(function (button) { now.held[button.index] = buttonHeld(pad, button.index); });
-      var axes = pad.axes || [];
-      now.x = stickSide(before ? before.x : 0, axes[0] || 0);
-      now.y = stickSide(before ? before.y : 0, axes[1] || 0);
-      pads[pad.index] = now;
-      if (!before || over) return;  // what is held when a controller comes is no press
-      PAD_BUTTONS.forEach(function (button) {
-        if (now.held[button.index] && !before.held[button.index]) queue(button.press);
+  function lookAtControllers() {
+    controllerFrame = null;
+    const seen = new Set();
+    for (const pad of navigator.getGamepads()) {
+      if (!pad?.connected) continue;
+      seen.add(pad.index);
+      const before = controllers.get(pad.index);
+      const now = {
+        held: PAD_BUTTONS.map(({ index }) => pad.buttons[index]?.pressed === true),
+        x: stickSide(before?.x, pad.axes[0] ?? 0),
+        y: stickSide(before?.y, pad.axes[1] ?? 0),
+      };
+      controllers.set(pad.index, now);
+      if (!before || over) continue;  // what is held when a controller comes is no press
+      PAD_BUTTONS.forEach((button, i) => {
+        if (now.held[i] && !before.held[i]) queue(button.press);
       });
       if (now.x !== before.x && now.x !== 0) queue(now.x < 0 ? PRESS.left : PRESS.right);
       if (now.y !== before.y && now.y !== 0) queue(now.y < 0 ? PRESS.up : PRESS.down);
-    });
-    Object.keys(pads).forEach(function (index) {
-      if (!seen[index]) delete pads[index];
-    });
-    if (Object.keys(pads).length > 0) padFrame = requestAnimationFrame(lookAtPads);
+    }
+    for (const index of controllers.keys()) {
+      if (!seen.has(index)) controllers.delete(index);
+    }
+    if (controllers.size > 0) controllerFrame = requestAnimationFrame(lookAtControllers);
   }
 
-  function watchPads() {
-    if (padFrame === null) padFrame = requestAnimationFrame(lookAtPads);
+  function watchControllers() {
+    controllerFrame ??= requestAnimationFrame(lookAtControllers);
+  }
+
+  function lookForControllers(on) {
+    controllerButton.setAttribute("aria-pressed", String(on));
+    controllerButton.title = on ? "Game controller: looking for one" : "Game controller: look for one";
+    if (on) {
+      addEventListener("gamepadconnected", watchControllers);
+      watchControllers();
+      return;
+    }
+    removeEventListener("gamepadconnected", watchControllers);
+    cancelAnimationFrame(controllerFrame);
+    controllerFrame = null;
+    controllers.clear();
+  }
+
+  function onControllerButton() {
+    const on = controllerButton.getAttribute("aria-pressed") !== "true";
+    remember(CONTROLLER_KEY, on ? "on" : "off");
+    lookForControllers(on);
+    focusGame();
   }
 
   // ---- Result table ----
@@ -564,80 +636,98 @@ var QuadronPage = (function () {
   // localStorage can lag behind another tab's write for a moment, so every write is also
   // counted: in localStorage beside the table, and in IndexedDB, which every tab reads
   // alike, before the lock goes. Under the lock a tab waits until its localStorage has
-  // caught up with the count in IndexedDB.
-  var TABLE_KEY = "quadron.rcrdlsta";
-  var WRITES_KEY = "quadron.rcrdlsta.writes";
-  var LOCK_NAME = "quadron.rcrdlsta";
-  var DATABASE_NAME = "quadron";
-  var STORE_NAME = "table";
-  var WRITES_ENTRY = "writes";
-  var HELP_KEY = "quadron.help";
+  // caught up with the count in IndexedDB. Every step that waits for the browser has a
+  // time limit: a lock or a store that does not answer in time is a save that failed,
+  // told as a refusal is, and the lock goes.
+  const TABLE_KEY = "quadron.rcrdlsta";
+  const WRITES_KEY = "quadron.rcrdlsta.writes";
+  const LOCK_NAME = "quadron.rcrdlsta";
+  const DATABASE_NAME = "quadron";
+  const STORE_NAME = "table";
+  const WRITES_ENTRY = "writes";
+  const HELP_KEY = "quadron.help";
+  // How long the count of a write may take to reach IndexedDB before the lock goes.
+  const COUNT_PATIENCE_MS = 2000;
+  const LOCKED_BY_TAB = "another tab of this site kept it locked";
+  const STORE_SILENT = "its storage for this site did not answer";
 
-  var lock = null;  // the lock held: { release, pending: [promises to settle first] }
-  var locking = null;  // a lock being waited for: { finish(held) }
-  var writesCounted = 0;  // the highest count of writes seen in IndexedDB
-  var caughtUp = null;  // called on each storage event while waiting to catch up
-  var refusalTold = false;
+  let lock = null;  // the lock held: { release, pending: [promises to settle first] }
+  let locking = null;  // a lock being waited for: { finish(held) }
+  let writesCounted = 0;  // the highest count of writes seen in IndexedDB
+  let caughtUp = null;  // called on each storage event while waiting to catch up
+  let refusalTold = false;
+
+  // Settles as `step` does, or fails once `ms` milliseconds have gone by without an
+  // answer.
+  function inTime(step, ms) {
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error("no answer in time")), Math.max(0, ms));
+      step.then(value => {
+        clearTimeout(timer);
+        resolve(value);
+      }, error => {
+        clearTimeout(timer);
+        reject(error);
+      });
+    });
+  }
 
   function toBase64(bytes) {
-    var binary = "";
-    for (var i = 0; i < bytes.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     }
     return btoa(binary);
   }
 
-  function storage() {
-    return window.localStorage;  // throws where the browser keeps site data from the page
+  const storage = () => localStorage;  // throws where the browser keeps site data from the page
+
+  // Kept in localStorage where the browser lets it (a choice of the player's for the
+  // next visit, the count of writes); otherwise not kept, and nothing else happens.
+  function remember(key, value) {
+    try {
+      storage().setItem(key, value);
+    } catch {
+      // not remembered, then
+    }
+  }
+
+  function recalled(key) {
+    try {
+      return storage().getItem(key);
+    } catch {
+      return null;
+    }
   }
 
   // The stored bytes, or null when there are none, they are not base64, or they
   // cannot be read.
   function storedTable() {
-    var text;
-    try {
-      text = storage().getItem(TABLE_KEY);
-    } catch (error) {
-      return null;
-    }
+    const text = recalled(TABLE_KEY);
     if (text === null) return null;
-    var binary;
+    let binary;
     try {
       binary = atob(text);
-    } catch (error) {
+    } catch {
       return null;
     }
-    var bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
+    return Uint8Array.from(binary, character => character.charCodeAt(0));
   }
 
-  function storedWrites() {
-    try {
-      return parseInt(storage().getItem(WRITES_KEY), 10) || 0;
-    } catch (error) {
-      return 0;
-    }
-  }
+  const storedWrites = () => parseInt(recalled(WRITES_KEY), 10) || 0;
 
-  function sameBytes(a, b) {
-    if (a.length !== b.length) return false;
-    for (var i = 0; i < a.length; ++i) {
-      if (a[i] !== b[i]) return false;
-    }
-    return true;
-  }
+  const sameBytes = (a, b) => a.length === b.length && a.every((value, i) => value === b[i]);
 
   // The program's file becomes the stored table. Where none is stored (or it cannot be
   // read) the file stays as it is: the run's own table.
   function refreshFile() {
     if (files === null) return;
-    var bytes = storedTable();
+    const bytes = storedTable();
     if (bytes === null) return;
-    var current = null;
+    let current = null;
     try {
       current = files.readFile(TABLE_FILE);
-    } catch (error) {
+    } catch {
       current = null;
     }
     if (current === null || !sameBytes(current, bytes)) files.writeFile(TABLE_FILE, bytes);
@@ -650,74 +740,79 @@ var QuadronPage = (function () {
 
   // ---- IndexedDB: the count of writes ----
 
-  var database = null;
+  // The database, or null where the browser has none for the page; a database that
+  // never answered is asked again the next time.
+  let database = null;
 
   function openDatabase() {
-    if (database !== null) return database;
-    database = new Promise(function (resolve) {
+    database ??= new Promise(resolve => {
       try {
-        var request = indexedDB.open(DATABASE_NAME, 1);
-        request.onupgradeneeded = function () { request.result.createObjectStore(STORE_NAME); };
-        request.onsuccess = function () { resolve(request.result); };
-        request.onerror = function () { resolve(null); };
-        request.onblocked = function () { resolve(null); };
-      } catch (error) {
+        const request = indexedDB.open(DATABASE_NAME, 1);
+        request.onupgradeneeded = () => request.result.createObjectStore(STORE_NAME);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => resolve(null);
+        request.onblocked = () => resolve(null);
+      } catch {
         resolve(null);
       }
     });
     return database;
   }
 
-  function countedWrites() {
-    return openDatabase().then(function (db) {
-      if (db === null) return 0;
-      return new Promise(function (resolve) {
-        try {
-          var request = db.transaction(STORE_NAME, "readonly").objectStore(STORE_NAME).get(WRITES_ENTRY);
-          request.onsuccess = function () { resolve(typeof request.result === "number" ? request.result : 0); };
-          request.onerror = function () { resolve(0); };
-        } catch (error) {
-          resolve(0);
-        }
-      });
-    });
+  function forgetSilentDatabase(error) {
+    database = null;
+    throw error;
   }
 
-  // Raises the count to `count` (never lowers it); settles once it is committed.
+  // The count of writes in IndexedDB; fails when IndexedDB does not answer by `deadline`.
+  function countedWrites(deadline) {
+    const read = openDatabase().then(db => db === null ? 0 : new Promise(resolve => {
+      try {
+        const request = db.transaction(STORE_NAME, "readonly").objectStore(STORE_NAME).get(WRITES_ENTRY);
+        request.onsuccess = () => resolve(typeof request.result === "number" ? request.result : 0);
+        request.onerror = () => resolve(0);
+      } catch {
+        resolve(0);
+      }
+    }));
+    return inTime(read, deadline - performance.now()).catch(forgetSilentDatabase);
+  }
+
+  // Raises the count to `count` (never lowers it); settles once it is committed, or has
+  // failed, or when COUNT_PATIENCE_MS have gone by without an answer.
   function countWrite(count) {
-    return openDatabase().then(function (db) {
-      if (db === null) return;
-      return new Promise(function (resolve) {
-        try {
-          var transaction = db.transaction(STORE_NAME, "readwrite");
-          var store = transaction.objectStore(STORE_NAME);
-          var request = store.get(WRITES_ENTRY);
-          request.onsuccess = function () {
-            if (!(typeof request.result === "number" && request.result >= count)) store.put(count, WRITES_ENTRY);
-          };
-          transaction.oncomplete = resolve;
-          transaction.onerror = resolve;
-          transaction.onabort = resolve;
-        } catch (error) {
-          resolve();
-        }
-      });
-    });
+    const written = openDatabase().then(db => db === null ? undefined : new Promise(resolve => {
+      try {
+        const transaction = db.transaction(STORE_NAME, "readwrite");
+        const store = transaction.objectStore(STORE_NAME);
+        const request = store.get(WRITES_ENTRY);
+        request.onsuccess = () => {
+          if (!(typeof request.result === "number" && request.result >= count)) store.put(count, WRITES_ENTRY);
+        };
+        transaction.oncomplete = resolve;
+        transaction.onerror = resolve;
+        transaction.onabort = resolve;
+      } catch {
+        resolve();
+      }
+    }));
+    return inTime(written, COUNT_PATIENCE_MS).catch(forgetSilentDatabase).catch(() => {});
   }
 
-  // Settles once localStorage holds the count of writes in IndexedDB, or at `deadline`.
+  // Settles once localStorage holds the count of writes in IndexedDB, or at `deadline`;
+  // fails when IndexedDB does not answer by then.
   function catchUp(deadline) {
-    return countedWrites().then(function (count) {
+    return countedWrites(deadline).then(count => {
       writesCounted = Math.max(writesCounted, count);
-      if (storedWrites() >= count) return;
-      return new Promise(function (resolve) {
-        var timer = setTimeout(done, Math.max(0, deadline - performance.now()));
-        function done() {
+      if (storedWrites() >= count) return undefined;
+      return new Promise(resolve => {
+        const done = () => {
           clearTimeout(timer);
           caughtUp = null;
           resolve();
-        }
-        caughtUp = function () {
+        };
+        const timer = setTimeout(done, Math.max(0, deadline - performance.now()));
+        caughtUp = () => {
           if (storedWrites() >= count) done();
         };
       });
@@ -725,83 +820,86 @@ var QuadronPage = (function () {
   }
 
   // Resolves true with the lock held and the program's file as stored, false when the
-  // lock was not had within `patience` ms. Where there are no locks (a page not served
-  // from a secure origin) or they are refused, the table as stored now.
+  // lock was not had within `patience` ms or the store did not answer by then (told on
+  // the page; the lock goes). Where there are no locks (a page not served from a secure
+  // origin) or they are refused, the table as stored now.
   function lockTable(patience) {
-    return new Promise(function (resolve) {
-      var settled = false;
-      var deadline = performance.now() + patience;
-      var controller = typeof AbortController === "function" ? new AbortController() : null;
-      var timer = null;
-      var finish = function (held) {
+    return new Promise(resolve => {
+      const deadline = performance.now() + patience;
+      const controller = new AbortController();
+      let settled = false;
+      let granted = false;
+      const finish = (held, why = "") => {
         if (settled) return;
         settled = true;
         locking = null;
-        if (timer !== null) clearTimeout(timer);
-        if (held) refreshFile();
+        clearTimeout(timer);
+        controller.abort();
+        if (held) {
+          refreshFile();
+        } else {
+          unlockNow();
+          if (why) tellRefusal(why);
+        }
         resolve(held);
       };
-      locking = { finish: finish, controller: controller };
-      if (!navigator.locks || typeof navigator.locks.request !== "function") {
+      const timer = setTimeout(() => {
+        if (!granted) finish(false, LOCKED_BY_TAB);
+      }, patience);
+      locking = { finish };
+      if (!navigator.locks) {
         finish(true);
         return;
       }
-      var timedOut = false;
-      timer = setTimeout(function () {
-        timedOut = true;
-        if (controller) controller.abort();
-        finish(false);
-      }, patience);
-      var options = controller ? { signal: controller.signal } : {};
-      navigator.locks.request(LOCK_NAME, options, function () {
+      navigator.locks.request(LOCK_NAME, { signal: controller.signal }, () => {
         if (settled) return undefined;  // given up on meanwhile
+        granted = true;
         clearTimeout(timer);
-        timer = null;
-        return new Promise(function (release) {
-          lock = { release: release, pending: [] };
-          catchUp(deadline).then(function () { finish(true); }, function () { finish(true); });
+        return new Promise(release => {
+          lock = { release, pending: [] };
+          catchUp(deadline).then(() => finish(true), () => finish(false, STORE_SILENT));
         });
-      }).catch(function () {
-        if (!timedOut) finish(true);
-      });
+      }).catch(() => finish(true));
     });
+  }
+
+  function unlockNow() {
+    if (lock === null) return;
+    lock.release();
+    lock = null;
   }
 
   // The lock goes once the count of the writes made under it is in IndexedDB.
   function unlockTable() {
     if (lock === null) return;
-    var held = lock;
+    const held = lock;
     lock = null;
-    Promise.all(held.pending).then(held.release, held.release);
+    Promise.all(held.pending).then(held.release);
   }
 
   function refusal(error) {
-    var name = error && error.name;
-    if (name === "QuotaExceededError") return "its storage for this site is full";
-    if (name === "SecurityError") return "it does not let this site keep data";
+    if (error?.name === "QuotaExceededError") return "its storage for this site is full";
+    if (error?.name === "SecurityError") return "it does not let this site keep data";
     return describe(error);
   }
 
   // One setItem: a tab closed meanwhile leaves the old value or the new one. Returns why
   // the browser would not store it, or "".
   function saveTable(bytes) {
-    var text = toBase64(new Uint8Array(bytes));
+    const text = toBase64(new Uint8Array(bytes));
     try {
       storage().setItem(TABLE_KEY, text);
     } catch (error) {
-      var why = refusal(error);
+      const why = refusal(error);
       tellRefusal(why);
       return why;
     }
-    var count = Math.max(storedWrites(), writesCounted) + 1;
+    const count = Math.max(storedWrites(), writesCounted) + 1;
     writesCounted = count;
-    try {
-      storage().setItem(WRITES_KEY, String(count));
-    } catch (error) {
-      // the table is stored; other tabs then only wait a little longer for it
-    }
-    var counted = countWrite(count);
-    if (lock !== null) lock.pending.push(counted);
+    // The table is stored; without its count other tabs only wait a little longer for it.
+    remember(WRITES_KEY, String(count));
+    const counted = countWrite(count);
+    lock?.pending.push(counted);
     return "";
   }
 
@@ -817,22 +915,20 @@ var QuadronPage = (function () {
 
   // Another tab stored a table: the next screen shows it.
   function onStorage(event) {
-    if (event.key === TABLE_KEY || event.key === null) {
-      if (lock === null) refreshFile();
-    }
-    if (caughtUp !== null) caughtUp();
+    if ((event.key === TABLE_KEY || event.key === null) && lock === null) refreshFile();
+    caughtUp?.();
   }
 
   // Before main: the game finds its table in its current directory.
   function prepareFiles(fs) {
     try {
       fs.chdir(HOME);
-    } catch (error) {
+    } catch {
       fs.mkdirTree(HOME);
       fs.chdir(HOME);
     }
     files = fs;
-    var bytes = storedTable();
+    const bytes = storedTable();
     if (bytes !== null) fs.writeFile(TABLE_FILE, bytes);
   }
 
@@ -841,26 +937,15 @@ var QuadronPage = (function () {
   // Folded or open as the player left it. Until the player has chosen, it is open where
   // it takes no room from the picture (beside it, or below the buttons in portrait), for
   // the page as it is laid out now.
-  var helpChosen = false;
+  let helpChosen = false;
 
   function onHelpToggle() {
-    if (helpChosen) {
-      try {
-        storage().setItem(HELP_KEY, help.open ? "open" : "folded");
-      } catch (error) {
-        // not remembered, then
-      }
-    }
+    if (helpChosen) remember(HELP_KEY, help.open ? "open" : "folded");
     fit();
   }
 
   function recallHelp() {
-    var remembered = null;
-    try {
-      remembered = storage().getItem(HELP_KEY);
-    } catch (error) {
-      remembered = null;
-    }
+    const remembered = recalled(HELP_KEY);
     if (remembered === "open" || remembered === "folded") {
       helpChosen = true;
       help.open = remembered === "open";
@@ -869,9 +954,8 @@ var QuadronPage = (function () {
 
   function helpAsDefault() {
     if (helpChosen) return;
-    var width = wrapper.clientWidth;
-    var height = wrapper.clientHeight;
-    var open = touchMode ? height > width : width - remPixels(16) >= height * WIDTH / HEIGHT;
+    const { width, height } = room();
+    const open = touchMode ? height > width : width - remPixels(16) >= height * WIDTH / HEIGHT;
     if (help.open !== open) help.open = open;
   }
 
@@ -888,6 +972,7 @@ var QuadronPage = (function () {
     over = true;
     settleWait(0);
     endHolds();
+    updateEndButton();
     naming = false;
     hideNameField();
   }
@@ -900,44 +985,48 @@ var QuadronPage = (function () {
 
   function describe(error) {
     if (error === undefined || error === null) return "unknown error";
-    var text = error instanceof Error || error instanceof DOMException ? error.message || error.name : String(error);
-    if (!text) text = "unknown error";
+    const text = (error instanceof Error || error instanceof DOMException ? error.message || error.name : String(error)) ||
+      "unknown error";
     return text.length > 300 ? text.slice(0, 300) + "…" : text;
   }
 
   // The program's own way out (exit) travels as a thrown ExitStatus or "unwind".
-  function isExit(error) {
-    return error === "unwind" || (error !== null && typeof error === "object" && error.name === "ExitStatus");
-  }
+  const isExit = error => error === "unwind" || error?.name === "ExitStatus";
 
-  var fromFile = location.protocol === "file:";
-  var FROM_FILE = "QUADRON could not start: quadron.wasm could not be loaded. Browsers do not load it " +
-    "from a file: serve this folder over HTTP (make serve-web) and open the page from there.";
+  // Where the program cannot be loaded at all, the page says why at once; the browser
+  // keeps the reason from the page.
+  const CANNOT_LOAD = fromFile ?
+    "QUADRON could not start: quadron.wasm could not be loaded. Browsers do not load it " +
+    "from a file: serve this folder over HTTP (make serve-web) and open the page from there." :
+    sandboxed ?
+    "QUADRON could not start: it is shown in a sandboxed frame, which keeps it from loading its " +
+    "program (quadron.wasm) and from keeping its results. Open it in a tab of its own." :
+    null;
 
   function failed(error) {
     if (isExit(error)) {
       ended(typeof error === "object" ? error.status : 0);
       return;
     }
-    if (over || (fromFile && !running)) return;
+    if (over || (CANNOT_LOAD !== null && !running)) return;
     stopped();
-    var text = describe(error);
+    const text = describe(error);
     if (!running && /wasm|fetch|WebAssembly/i.test(text)) {
-      tell("QUADRON could not start: quadron.wasm could not be loaded (" + text + ").", true);
+      tell("QUADRON could not start: " + (text.includes(PROGRAM_FILE) ? text : PROGRAM_FILE +
+        " could not be loaded (" + text + ")") + ".", true);
     } else {
       tell("QUADRON stopped because of an error: " + text, true);
     }
   }
 
-  // A page opened from a file cannot fetch quadron.wasm, and the browser keeps the
-  // reason from the page: said at once, and taken back should the module start after all.
   function checkOrigin() {
-    if (fromFile) tell(FROM_FILE, false);
+    if (CANNOT_LOAD !== null) tell(CANNOT_LOAD, false);
   }
 
+  // ...and takes it back should the module start after all.
   function started() {
     running = true;
-    if (fromFile && !over) {
+    if (CANNOT_LOAD !== null && !over) {
       notice.hidden = true;
       focusGame();
     }
@@ -955,17 +1044,14 @@ var QuadronPage = (function () {
   // window does: the close request is taken, and the program runs on to its next wait
   // right after this handler, while the page is still there. A lock still being waited
   // for is given up: the table as stored now.
-  var closedByPage = false;
+  let closedByPage = false;
 
   function onPageHide() {
     if (over || !running || closing) return;
     closing = true;
     closedByPage = true;
     endHolds();
-    if (locking !== null) {
-      if (locking.controller) locking.controller.abort();
-      locking.finish(true);
-    }
+    locking?.finish(true);
     settleWait(1);
   }
 
@@ -979,144 +1065,120 @@ var QuadronPage = (function () {
   // The service worker keeps the site's files, named by the build's contents. A new
   // build it has fetched waits until no tab shows the old one; a tab that finds it still
   // on the title, where nothing is lost, lets it take over and starts again with it.
-  var updating = false;
+  let updating = false;
 
   function takeUpdate(registration) {
     if (updating || !navigator.serviceWorker.controller || !registration.waiting) return;
     if (tablesReached || over) return;
     updating = true;
-    navigator.serviceWorker.addEventListener("controllerchange", function () {
-      location.reload();
-    });
+    navigator.serviceWorker.addEventListener("controllerchange", () => location.reload());
     registration.waiting.postMessage("take over");
   }
 
   function registerWorker() {
-    if (fromFile || !window.isSecureContext || !("serviceWorker" in navigator)) return;
-    navigator.serviceWorker.register("service-worker.js").then(function (registration) {
-      var watch = function (worker) {
-        if (!worker) return;
-        worker.addEventListener("statechange", function () {
-          if (worker.state === "installed") takeUpdate(registration);
-        });
-      };
+    if (fromFile || !isSecureContext || !navigator.serviceWorker) return;
+    navigator.serviceWorker.register("service-worker.js").then(registration => {
+      const watch = worker => worker?.addEventListener("statechange", () => {
+        if (worker.state === "installed") takeUpdate(registration);
+      });
       takeUpdate(registration);
       watch(registration.installing);
-      registration.addEventListener("updatefound", function () { watch(registration.installing); });
-    }).catch(function (error) {
-      console.warn("QUADRON: the page cannot be kept for offline use: " + describe(error));
-    });
+      registration.addEventListener("updatefound", () => watch(registration.installing));
+    }).catch(error => console.warn("QUADRON: the page cannot be kept for offline use: " + describe(error)));
   }
 
   // ---- Wiring ----
 
-  // Keys go to the game wherever the focus is; a press on the page outside its
-  // controls and its help text leaves (or puts) the focus on the canvas.
+  // Keys go to the game wherever the focus is.
   document.addEventListener("keydown", onKeyDown);
-  wrapper.addEventListener("mousedown", function (event) {
-    var target = event.target;
-    if (target.closest("button, summary, a, input, #help-text, #storage-notice")) return;
-    event.preventDefault();
-    focusGame();
-  });
-  pictureArea.addEventListener("touchstart", onPictureTouch, { passive: false });
-  document.addEventListener("touchstart", onFirstTouch, { capture: true, passive: true });
-  coarse.forEach(function (query) {
-    if (typeof query.addEventListener === "function") query.addEventListener("change", updateTouchMode);
-  });
-  controls.forEach(wireControl);
+  wrapper.addEventListener("pointerdown", onPagePointerDown);
+  document.addEventListener("pointerdown", onFirstTouch, true);
+  for (const query of coarse) query.addEventListener("change", updateTouchMode);
+  for (const pad of pads) {
+    pad.addEventListener("pointerdown", onPadDown);
+    pad.addEventListener("pointermove", onPadMove);
+    pad.addEventListener("pointerup", onPadUp);
+    pad.addEventListener("pointercancel", onPadUp);
+    pad.addEventListener("click", onPadClick);
+  }
   nameField.addEventListener("input", onNameInput);
-  nameField.addEventListener("keydown", function (event) {
+  nameField.addEventListener("keydown", event => {
     if (event.key === "Escape") {
       event.preventDefault();
       queue(PRESS.escape);
     }
   });
-  nameForm.addEventListener("submit", function (event) {
+  nameForm.addEventListener("submit", event => {
     event.preventDefault();
     queue(PRESS.enter);
   });
-  fullScreenButton.addEventListener("click", function () {
+  controllerButton.addEventListener("click", onControllerButton);
+  fullScreenButton.addEventListener("click", () => {
     toggleFullScreen();
     focusGame();
   });
-  byId("storage-notice-close").addEventListener("click", function () {
+  byId("storage-notice-close").addEventListener("click", () => {
     storageNotice.hidden = true;
     fit();
     focusGame();
   });
   // Folded or opened with the mouse, the help leaves the keys with the game (space
   // would fold it again otherwise).
-  help.querySelector("summary").addEventListener("click", function (event) {
+  helpSummary.addEventListener("click", event => {
     helpChosen = true;
     if (event.detail > 0) focusGame();
   });
   help.addEventListener("toggle", onHelpToggle);
-  restart.addEventListener("click", function () {
-    location.reload();
-  });
-  window.addEventListener("resize", fit);
+  restart.addEventListener("click", () => location.reload());
+  addEventListener("resize", fit);
   document.addEventListener("fullscreenchange", fit);
-  document.addEventListener("webkitfullscreenchange", fit);
   document.addEventListener("visibilitychange", onVisibilityChange);
-  window.addEventListener("storage", onStorage);
-  window.addEventListener("pagehide", onPageHide);
-  window.addEventListener("pageshow", onPageShow);
-  window.addEventListener("gamepadconnected", watchPads);
+  addEventListener("storage", onStorage);
+  addEventListener("pagehide", onPageHide);
+  addEventListener("pageshow", onPageShow);
   // Back in the window with nothing else focused, the focus goes to the game again.
-  window.addEventListener("focus", function () {
+  addEventListener("focus", () => {
     if (!over && (document.activeElement === null || document.activeElement === document.body)) focusGame();
   });
-  window.addEventListener("error", function (event) {
-    failed(event.error !== undefined && event.error !== null ? event.error : event.message);
-  });
-  window.addEventListener("unhandledrejection", function (event) {
-    failed(event.reason);
-  });
+  addEventListener("error", event => failed(event.error ?? event.message));
+  addEventListener("unhandledrejection", event => failed(event.reason));
+  fullScreenButton.hidden = !document.fullscreenEnabled;
   updateTouchMode();
   recallHelp();
   fit();
   focusGame();
   checkOrigin();
-  if (connectedPads().length > 0) watchPads();
-  window.addEventListener("load", registerWorker);
+  if (recalled(CONTROLLER_KEY) === "on") lookForControllers(true);
+  addEventListener("load", registerWorker);
 
   return {
-    takeKeyEvent: takeKeyEvent,
-    waitForInput: waitForInput,
-    programTime: programTime,
-    drawRows: drawRows,
-    tableOpening: tableOpening,
-    lockTable: lockTable,
-    unlockTable: unlockTable,
-    saveTable: saveTable,
-    nameEntry: nameEntry,
-    ended: ended,
+    takeKeyEvent,
+    waitForInput,
+    programTime,
+    drawRows,
+    tableOpening,
+    lockTable,
+    unlockTable,
+    saveTable,
+    nameEntry,
+    playing,
+    ended,
     // for the Module below and the page
-    prepareFiles: prepareFiles,
-    failed: failed,
-    scriptMissing: scriptMissing,
-    started: started,
+    instantiate,
+    prepareFiles,
+    failed,
+    scriptMissing,
+    started,
   };
 })();
 
-var Module = {
-  preRun: [function () {
-    QuadronPage.prepareFiles(Module.FS || FS);
-  }],
-  onRuntimeInitialized: function () {
-    QuadronPage.started();
-  },
-  onAbort: function (what) {
-    QuadronPage.failed(what);
-  },
-  onExit: function (code) {
-    QuadronPage.ended(code);
-  },
-  print: function (text) {
-    console.log(text);
-  },
-  printErr: function (text) {
-    console.warn(text);
-  },
+// quadron.js declares Module itself, and takes what it finds there.
+window.Module = {
+  instantiateWasm: QuadronPage.instantiate,
+  preRun: [() => QuadronPage.prepareFiles(Module.FS ?? FS)],
+  onRuntimeInitialized: () => QuadronPage.started(),
+  onAbort: what => QuadronPage.failed(what),
+  onExit: code => QuadronPage.ended(code),
+  print: text => console.log(text),
+  printErr: text => console.warn(text),
 };

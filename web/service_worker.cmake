@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Writes the site's service worker from its template: the list of the site's files (all
-# of SITE but the worker itself), and a cache name made from their names and contents,
-# so that a build with any file changed has a cache of its own. The worker is rewritten
-# only when that changes.
+# of SITE but the worker itself, and index.html, which the worker keeps as the folder's
+# page "./"), and a cache name made from the names and contents of them all, so that a
+# build with any file changed has a cache of its own. The worker is rewritten only when
+# that changes.
 #
 #   cmake -DSITE=DIR -DTEMPLATE=web/service-worker.js.in -P web/service_worker.cmake
 if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}")
@@ -19,7 +20,9 @@ foreach(entry IN LISTS entries)
   endif()
   file(SHA256 "${SITE}/${entry}" digest)
   string(APPEND contents "${entry} ${digest}\n")
-  string(APPEND files ", \"${entry}\"")
+  if(NOT entry STREQUAL "index.html")
+    string(APPEND files ", \"${entry}\"")
+  endif()
 endforeach()
 string(SHA256 build "${contents}")
 string(SUBSTRING "${build}" 0 16 build)

@@ -26,7 +26,8 @@ target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(quadron_game STATIC ${GAME_SOURCES})
 target_include_directories(quadron_game PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_executable(quadron game/main.cpp)
+# The entry point the page hands its gamepads to, linked whole: nothing else calls it.
+add_executable(quadron game/main.cpp platform/web/gamepads.cpp)
 target_link_libraries(quadron PRIVATE quadron_game platform_web)
 set_target_properties(quadron PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
 # ASYNCIFY turns each wait of the game's loops into a return to the browser.
@@ -49,7 +50,8 @@ foreach(file ${PAGE_FILES})
 endforeach()
 
 # The installed app's icons, of 192 and 512 px, drawn by the native build's icon painter
-# like the other icons.
+# like the other icons: the pieces alone, and the pieces on black inside the middle that
+# every mask keeps (maskable), which systems crop to their icons' shape.
 get_filename_component(native_icons "${QUADRON_ICON}" DIRECTORY)
 get_filename_component(native_build "${native_icons}" DIRECTORY)
 set(QUADRON_ICON_PAINTER "${native_build}/icon_painter" CACHE FILEPATH "The icon painter of the native build")
@@ -61,13 +63,17 @@ set(APP_ICON_DIR ${CMAKE_BINARY_DIR}/app-icons)
 set(app_icons)
 set(app_icon_copies)
 foreach(size ${APP_ICON_SIZES})
-  list(APPEND app_icons ${SITE}/icon-${size}.png)
-  list(APPEND app_icon_copies COMMAND ${CMAKE_COMMAND} -E copy ${APP_ICON_DIR}/quadron-${size}.png ${SITE}/icon-${size}.png)
+  foreach(kind "" "maskable-")
+    list(APPEND app_icons ${SITE}/icon-${kind}${size}.png)
+    list(APPEND app_icon_copies
+      COMMAND ${CMAKE_COMMAND} -E copy ${APP_ICON_DIR}/quadron-${kind}${size}.png ${SITE}/icon-${kind}${size}.png)
+  endforeach()
 endforeach()
 add_custom_command(
   OUTPUT ${app_icons}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${APP_ICON_DIR} ${SITE}
   COMMAND ${QUADRON_ICON_PAINTER} ${APP_ICON_DIR} ${APP_ICON_SIZES}
+  COMMAND ${QUADRON_ICON_PAINTER} --maskable ${APP_ICON_DIR} ${APP_ICON_SIZES}
   ${app_icon_copies}
   DEPENDS ${QUADRON_ICON_PAINTER}
   COMMENT "Drawing the app's icons")

@@ -11,6 +11,15 @@ set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(WINE_TESTS wine.prefix wine.quadron_tests wine.soak_tests wine.key_translation_tests wine.full_disk)
 set(SKIP_CODE 77)
 
+# For the window tests of the Windows edition (tests/windows.cmake): a stand-in for
+# XInput that they put in the place of the system's, driven by a file of states, and
+# the system's notice of a device come or gone.
+add_library(xinput_stand_in SHARED tests/windows/xinput_stand_in.cpp)
+set_target_properties(xinput_stand_in PROPERTIES PREFIX "" OUTPUT_NAME xinput1_4
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_executable(device_change tests/windows/device_change.cpp)
+set_target_properties(device_change PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
 set(missing)
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(missing "Wine (wine64) is not installed")
@@ -51,9 +60,9 @@ add_library(windows_test_support STATIC
   tests/support/surface_region.cpp)
 target_link_libraries(windows_test_support PUBLIC quadron_game platform_windows_headless GTest::gtest)
 
-set(unit_tests catalogue cell_renderer clock_keyboard drawing line_clearing main_loop placement
-  record_file result_file result_screen status_displays status_name stroked_text title_screen whole_game
-  windows_record_file)
+set(unit_tests catalogue cell_renderer clock_keyboard controller_mapping controller_name_entry drawing
+  line_clearing main_loop placement record_file result_file result_screen status_displays status_name
+  stroked_text title_screen whole_game windows_record_file)
 list(TRANSFORM unit_tests PREPEND tests/)
 list(TRANSFORM unit_tests APPEND _test.cpp)
 add_executable(quadron_tests ${unit_tests})

@@ -24,6 +24,7 @@ add_library(platform_windows STATIC
   platform/clock_seed.cpp
   platform/windows/windows_backend.cpp
   platform/windows/windows_keys.cpp
+  platform/windows/xinput_controllers.cpp
   $<TARGET_OBJECTS:platform_windows_core>)
 target_include_directories(platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
 

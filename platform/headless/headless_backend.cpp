@@ -24,9 +24,10 @@ struct ProgramEnded {
 };
 struct RunStopped {};
 
-// A scripted event: a key code, an extended key's scan code, or a close request.
+// A scripted event: a key code, an extended key's scan code, a controller's press (its
+// button), or a close request.
 struct ScriptEvent {
-  enum class Kind { Key, Extended, Close } kind;
+  enum class Kind { Key, Extended, Press, Close } kind;
   uint8_t code;
 };
 
@@ -52,6 +53,9 @@ void TakeDueEvents() {
         break;
       case ScriptEvent::Kind::Extended:
         platform::PushExtendedKey(event.code);
+        break;
+      case ScriptEvent::Kind::Press:
+        platform::PushControllerPress(static_cast<platform::controller::Button>(event.code));
         break;
       case ScriptEvent::Kind::Close:
         platform::RequestClose();
@@ -142,6 +146,10 @@ void TypeAt(VirtualTime at, std::string_view text) {
 
 void ExtendedKeyAt(VirtualTime at, uint8_t scanCode) {
   Schedule(at, {ScriptEvent::Kind::Extended, scanCode});
+}
+
+void PressAt(VirtualTime at, platform::controller::Button button) {
+  Schedule(at, {ScriptEvent::Kind::Press, static_cast<uint8_t>(button)});
 }
 
 void CloseAt(VirtualTime at) { Schedule(at, {ScriptEvent::Kind::Close, 0}); }

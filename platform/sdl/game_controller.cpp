@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Game controllers: SDL's controller events as the game's keys, and the controllers
-// opened and closed as SDL tells of them coming and going.
+// Game controllers: SDL's controller events handed to the shared mapping, and the
+// controllers opened and closed as SDL tells of them coming and going.
 
 #include "platform/sdl/game_controller.h"
 
-#include <cstdint>
 #include <map>
-#include <utility>
+#include <optional>
 
-#include "platform/keyboard.h"
+#include "platform/controller_mapping.h"
 
 namespace {
 
-// The stick counts as pushed past half way, and as let go once back within three
-// eighths of the way: in between it stays as it was.
-constexpr int StickPushedBeyond = 16384;
-constexpr int StickLetGoWithin = 12288;
+using platform::controller::Axis;
+using platform::controller::Button;
 
 // While a controller is open, SDL reads its news whenever events are taken, so waits
 // end this often; a player is at the controls then. Otherwise waits end this often
@@ -23,56 +20,24 @@ constexpr int StickLetGoWithin = 12288;
 constexpr int OpenControllerWaitMilliseconds = 4;
 constexpr int HotPlugWaitMilliseconds = 3000;
 
-TranslatedKeys Typed(uint8_t code) {
-  TranslatedKeys keys;
-  keys.codes = {code};
-  return keys;
-}
-
-TranslatedKeys Extended(uint8_t scanCode) {
-  TranslatedKeys keys;
-  keys.codes = {Key::Extended, scanCode};
-  return keys;
-}
-
-TranslatedKeys KeysOfButton(Uint8 button) {
+std::optional<Button> ButtonOf(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Extended(ScanCode::Left);
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Extended(ScanCode::Right);
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Extended(ScanCode::Down);
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-    case SDL_CONTROLLER_BUTTON_A: return Extended(ScanCode::Up);
-    case SDL_CONTROLLER_BUTTON_B: return Typed(Key::Space);
-    case SDL_CONTROLLER_BUTTON_START: return Typed(Key::Enter);
-    case SDL_CONTROLLER_BUTTON_BACK: return Typed(Key::Esc);
-    default: return {};
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Button::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Button::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Button::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Button::Right;
+    case SDL_CONTROLLER_BUTTON_A: return Button::A;
+    case SDL_CONTROLLER_BUTTON_B: return Button::B;
+    case SDL_CONTROLLER_BUTTON_START: return Button::Start;
+    case SDL_CONTROLLER_BUTTON_BACK: return Button::Back;
+    default: return std::nullopt;
   }
-}
-
-// Where one axis of the stick is: pushed towards its negative end (left, up), towards
-// its positive end (right, down), or neither.
-enum class StickSide { Centre, Negative, Positive };
-
-StickSide SideAfter(StickSide before, int value) {
-  if (value > StickPushedBeyond) return StickSide::Positive;
-  if (value < -StickPushedBeyond) return StickSide::Negative;
-  if (before == StickSide::Positive && value > StickLetGoWithin) return StickSide::Positive;
-  if (before == StickSide::Negative && value < -StickLetGoWithin) return StickSide::Negative;
-  return StickSide::Centre;
 }
 
 struct Controller {
   SDL_GameController* handle = nullptr;
-  StickSide x = StickSide::Centre;
-  StickSide y = StickSide::Centre;
+  platform::controller::Pad pad;
 };
-
-// A push past half way is a key; staying there, or coming back, is none.
-TranslatedKeys KeysOfStick(StickSide& side, int value, uint8_t negativeKey, uint8_t positiveKey) {
-  const StickSide before = std::exchange(side, SideAfter(side, value));
-  if (side == before || side == StickSide::Centre) return {};
-  return Extended(side == StickSide::Negative ? negativeKey : positiveKey);
-}
 
 struct ControllerState {
   bool started = false;
@@ -89,7 +54,7 @@ void OpenNewControllers() {
     if (!SDL_IsGameController(index) || State.open.contains(SDL_JoystickGetDeviceInstanceID(index))) continue;
     SDL_GameController* handle = SDL_GameControllerOpen(index);
     if (!handle) continue;
-    State.open[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle))] = Controller{.handle = handle};
+    State.open[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle))] = Controller{.handle = handle, .pad = {}};
   }
 }
 
@@ -100,17 +65,22 @@ void CloseController(SDL_JoystickID id) {
   State.open.erase(it);
 }
 
-TranslatedKeys KeysOfAxis(const SDL_ControllerAxisEvent& motion) {
-  const auto it = State.open.find(motion.which);
-  if (it == State.open.end()) return {};
-  Controller& controller = it->second;
-  switch (motion.axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX:
-      return KeysOfStick(controller.x, motion.value, ScanCode::Left, ScanCode::Right);
-    case SDL_CONTROLLER_AXIS_LEFTY:
-      return KeysOfStick(controller.y, motion.value, ScanCode::Up, ScanCode::Down);
-    default: return {};
-  }
+platform::controller::Pad* PadOf(SDL_JoystickID id) {
+  const auto it = State.open.find(id);
+  return it == State.open.end() ? nullptr : &it->second.pad;
+}
+
+void HandleButton(const SDL_ControllerButtonEvent& press) {
+  platform::controller::Pad* pad = PadOf(press.which);
+  const std::optional<Button> button = ButtonOf(press.button);
+  if (pad && button) pad->Pressed(*button);
+}
+
+void HandleAxis(const SDL_ControllerAxisEvent& motion) {
+  platform::controller::Pad* pad = PadOf(motion.which);
+  if (!pad) return;
+  if (motion.axis == SDL_CONTROLLER_AXIS_LEFTX) pad->StickMoved(Axis::X, motion.value);
+  if (motion.axis == SDL_CONTROLLER_AXIS_LEFTY) pad->StickMoved(Axis::Y, motion.value);
 }
 
 }  // namespace
@@ -133,21 +103,23 @@ void Stop() {
   State.started = false;
 }
 
-TranslatedKeys HandleEvent(const SDL_Event& event) {
-  if (!State.started) return {};
+void HandleEvent(const SDL_Event& event) {
+  if (!State.started) return;
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       OpenNewControllers();
-      return {};
+      return;
     case SDL_CONTROLLERDEVICEREMOVED:
       CloseController(event.cdevice.which);
-      return {};
+      return;
     case SDL_CONTROLLERBUTTONDOWN:
-      return State.open.contains(event.cbutton.which) ? KeysOfButton(event.cbutton.button) : TranslatedKeys{};
+      HandleButton(event.cbutton);
+      return;
     case SDL_CONTROLLERAXISMOTION:
-      return KeysOfAxis(event.caxis);
+      HandleAxis(event.caxis);
+      return;
     default:
-      return {};
+      return;
   }
 }
 

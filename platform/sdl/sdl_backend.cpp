@@ -169,7 +169,7 @@ void HandleEvent(const SDL_Event& event) {
       return;
     }
     default:
-      platform::PushKeys(game_controller::HandleEvent(event));
+      game_controller::HandleEvent(event);
       return;
   }
 }

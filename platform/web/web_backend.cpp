@@ -6,9 +6,11 @@
 // so that the game's polling loops run inside a page. The page's side is web/page.js
 // (QuadronPage).
 //
-// The page shows a text field for the name on a touch screen while the first result
-// table takes the name: that is the one thing the page learns of the game's state, from
-// NameEntryState once the program has come to its result tables.
+// Of the game's state the page learns two things: that the first result table takes the
+// name (as the result screen tells the platform of the name entry), for the text field
+// it shows on a touch screen; and that a game is being played (from the game's first
+// wait for a gravity step until the game is recorded), for its End game button, which
+// acts only then.
 
 #include <emscripten.h>
 
@@ -20,7 +22,6 @@
 #include <string_view>
 #include <utility>
 
-#include "game/game_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/internal.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr double DateFieldScale = 1e8;  // yyyymmdd, then the milliseconds of the day
-constexpr int16_t NameStillToCome = 1;    // NameEntryState from the title until the name is in
 // What the page hands over instead of a key press when the tab is being closed.
 constexpr std::string_view PageClosing = "close";
 
@@ -87,15 +87,17 @@ EM_JS(void, UnlockTable, (), { QuadronPage.unlockTable(); });
 
 EM_JS(void, TellNameEntry, (int on), { QuadronPage.nameEntry(on !== 0); });
 
+EM_JS(void, TellPlaying, (int on), { QuadronPage.playing(on !== 0); });
+
 EM_JS(void, TellEnded, (int code), { QuadronPage.ended(code); });
 // clang-format on
 
 std::array<uint8_t, ScreenWidth * ScreenHeight * RgbaBytes> Rgba{};
 
 struct PageState {
-  bool tablesReached = false;  // a record file has been opened: the title is over
-  bool nameEntry = false;      // as last told to the page
-  std::string copyRefused;     // why the page could not store the last table, once
+  bool nameEntry = false;   // as last told to the page
+  bool playing = false;     // likewise
+  std::string copyRefused;  // why the page could not store the last table, once
 };
 
 PageState Page;
@@ -118,10 +120,18 @@ int TakeKeyPresses() {
 
 // The page shows its name field while the first result table waits for the name.
 void TellPageOfNameEntry() {
-  const bool nameEntry = Page.tablesReached && NameEntryState == NameStillToCome && !platform::CloseRequested();
+  const bool nameEntry = platform::InNameEntry() && !platform::CloseRequested();
   if (nameEntry == Page.nameEntry) return;
   Page.nameEntry = nameEntry;
   TellNameEntry(nameEntry ? 1 : 0);
+}
+
+// A game is being played from its first wait for a gravity step (the only wait that says
+// which clock reading it waits for) until it is recorded, which opens the record file.
+void TellPageOfPlay(bool playing) {
+  if (playing == Page.playing) return;
+  Page.playing = playing;
+  TellPlaying(playing ? 1 : 0);
 }
 
 platform::backend::LocalMoment Now() {
@@ -150,6 +160,7 @@ void PumpEvents() { TakeKeyPresses(); }
 
 bool WaitForEvent(int64_t timeout) {
   TellPageOfNameEntry();
+  if (platform::SleepingForReading()) TellPageOfPlay(true);
   WaitForPage(platform::WaitMilliseconds(timeout));
   return TakeKeyPresses() > 0;
 }
@@ -183,7 +194,7 @@ std::string RecordFileCopyRefused() { return std::exchange(Page.copyRefused, {})
 
 // The page's other tabs may have stored a table since: the file is brought up to date.
 void RecordFileOpening(const std::string& /*path*/) {
-  Page.tablesReached = true;
+  TellPageOfPlay(false);
   TableOpening();
 }
 

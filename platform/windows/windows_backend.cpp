@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Windows backend: the surface in a Win32 window, shown with GDI; keys from the
-// window's messages; the local time of day and calendar from the system; every wait in
-// MsgWaitForMultipleObjectsEx.
+// window's messages, controllers through XInput; the local time of day and calendar
+// from the system; every wait in MsgWaitForMultipleObjectsEx.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -20,6 +20,7 @@
 #include "platform/surface.h"
 #include "platform/windows/system_message.h"
 #include "platform/windows/windows_keys.h"
+#include "platform/windows/xinput_controllers.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ namespace {
 constexpr wchar_t WindowClass[] = L"QUADRON";
 constexpr wchar_t Title[] = L"QUADRON";
 constexpr int64_t NanosPerSecond = 1'000'000'000;
+constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr int64_t HundredNanosPerSecond = 10'000'000;
 constexpr DWORD WindowedStyle = WS_OVERLAPPEDWINDOW;
 // 100 ns intervals from 1601-01-01 to the Unix epoch.
@@ -334,6 +336,10 @@ LRESULT CALLBACK HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_SYSCHAR:
       return 0;  // Alt with a key was decided when it went down
+    // A device came or went (sent to every window, unasked): perhaps a controller.
+    case WM_DEVICECHANGE:
+      xinput_controllers::DevicesChanged();
+      break;
     default:
       break;
   }
@@ -421,6 +427,7 @@ bool OpenScreen(std::string& reason) {
   Layout();
   ShowWindow(Screen.handle, SW_SHOWNORMAL);
   UpdateWindow(Screen.handle);
+  xinput_controllers::Start(PerformanceCounterNanoseconds());
   return true;
 }
 
@@ -433,10 +440,16 @@ void PumpEvents() {
     } else {
       DispatchMessages();
     }
+    xinput_controllers::Read(PerformanceCounterNanoseconds());
   }
 }
 
 bool WaitForEvent(int64_t timeout) {
+  // A connected controller is read when the wait ends.
+  if (const int controllers = xinput_controllers::LongestWait(); controllers >= 0) {
+    const int64_t longest = int64_t{controllers} * NanosPerMillisecond;
+    if (timeout == NoTimeout || timeout > longest) timeout = longest;
+  }
   const int milliseconds = platform::WaitMilliseconds(timeout);
   if (Screen.handle == nullptr || platform::CloseRequested()) {
     // Closed, or the session ending: every key read gives Esc, so only clock waits come

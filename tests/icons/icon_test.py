@@ -4,6 +4,8 @@
 
   icon_test.py pictures DIRECTORY SIZE...
       DIRECTORY/quadron-SIZE.png for each size, and DIRECTORY/quadron.svg
+  icon_test.py maskable PAINTER SIZE...
+      the maskable icons the icon painter PAINTER draws (--maskable) at each size
   icon_test.py window-icon DIRECTORY SIZE...
       the window's icon, as `xprop -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON` prints it
       on standard input, is the list of the pictures DIRECTORY/quadron-SIZE.png, in
@@ -31,13 +33,20 @@ in a square of 3 x 3 cells inside a margin. What is checked, at every size:
     tile has spurs at the tips of its caps.
 At 16 px, where the old icon was a smudge of 29 pixels, at least half the icon (128
 pixels) opaque: the pieces there cover 128, eight capital-I tiles of 16 pixels.
+A maskable icon (an installed web app's, which the system crops to a shape of its own):
+the picture wholly opaque, black but for the pieces, which are as above and clean at
+the app's sizes (192 px and up, where the safe zone holds tiles of the renderer's own
+shape); the square centred, inside the circle of 80 % of the size that every mask
+keeps, and reaching at least half of that circle's width across.
 The scalable picture: well-formed XML, an <svg> with a square viewBox from 0 0, one
 path a tile in palette colours along whole units, inside a 16th of the side, and filled
 (nonzero) the paths neither overlap nor leave a hole, and cover the same area each.
 """
 
 import os
+import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 # The shared helpers, read without leaving compiled copies in the source tree.
@@ -58,6 +67,7 @@ MARGIN_FRACTION = 16
 SMALLEST = 16
 SMALLEST_OPAQUE = 128  # half of the 16 x 16 pixels
 OPAQUE_SHARE = 1 / 3
+SAFE_ZONE = 0.8  # of the size: the diameter of the circle a maskable icon's pieces keep in
 CLEAN_FROM = 48
 SVG = "{http://www.w3.org/2000/svg}"
 
@@ -135,14 +145,33 @@ def check_clean(name, tiles, width, height):
     check(not dents, "%s: %d dents of one pixel, such as %s" % (name, len(dents), dents[:4]))
 
 
-def check_picture(directory, size):
-    name = "quadron-%d.png" % size
+def square_picture(directory, name, size):
+    """The rows of DIRECTORY/NAME, a picture of SIZE x SIZE; None (told) otherwise."""
     try:
         width, height, rows = read_png("%s/%s" % (directory, name))
     except (OSError, ValueError) as error:
         check(False, "%s: %s" % (name, error))
-        return
+        return None
     if not check((width, height) == (size, size), "%s: %d x %d" % (name, width, height)):
+        return None
+    return rows
+
+
+def centred_margins(name, tiles, size):
+    """How far the pieces keep from each edge; checked to be the same, to a pixel, left
+    and right, top and bottom."""
+    xs = [x for x, _ in tiles]
+    ys = [y for _, y in tiles]
+    margins = {"left": min(xs), "top": min(ys), "right": size - 1 - max(xs), "bottom": size - 1 - max(ys)}
+    check(abs(margins["left"] - margins["right"]) <= 1 and abs(margins["top"] - margins["bottom"]) <= 1,
+          "%s: off centre, margins %s" % (name, margins))
+    return margins
+
+
+def check_picture(directory, size):
+    name = "quadron-%d.png" % size
+    rows = square_picture(directory, name, size)
+    if rows is None:
         return
     tiles = {}
     for y, row in enumerate(rows):
@@ -157,15 +186,11 @@ def check_picture(directory, size):
             tiles[(x, y)] = colour
     if not check(tiles, "%s: no opaque pixel" % name):
         return
-    xs = [x for x, _ in tiles]
-    ys = [y for _, y in tiles]
-    margins = {"left": min(xs), "top": min(ys), "right": size - 1 - max(xs), "bottom": size - 1 - max(ys)}
+    margins = centred_margins(name, tiles, size)
     least, most = size // MARGIN_FRACTION, size // 8
     for side, margin in margins.items():
         check(margin >= least, "%s: opaque pixels %d from the %s edge, within the margin of %d" % (name, margin, side, least))
         check(margin <= most, "%s: the pieces keep %d from the %s edge, more than %d" % (name, margin, side, most))
-    check(abs(margins["left"] - margins["right"]) <= 1 and abs(margins["top"] - margins["bottom"]) <= 1,
-          "%s: off centre, margins %s" % (name, margins))
     check(len(tiles) >= OPAQUE_SHARE * size * size,
           "%s: %d opaque pixels, less than a third of the icon" % (name, len(tiles)))
     if size == SMALLEST:
@@ -173,6 +198,44 @@ def check_picture(directory, size):
     check_pieces(name, tiles, size, size)
     if size >= CLEAN_FROM:
         check_clean(name, tiles, size, size)
+
+
+def check_maskable(directory, size):
+    name = "quadron-maskable-%d.png" % size
+    rows = square_picture(directory, name, size)
+    if rows is None:
+        return
+    tiles = {}
+    for y, row in enumerate(rows):
+        for x, (red, green, blue, alpha) in enumerate(row):
+            colour = red << 16 | green << 8 | blue
+            if not check(alpha == 255 and colour in PALETTE,
+                         "%s: pixel (%d, %d) is #%06X at alpha %d" % (name, x, y, colour, alpha)):
+                return
+            if colour != 0:
+                tiles[(x, y)] = colour
+    if not check(tiles, "%s: black all over" % name):
+        return
+    # Each pixel's corner farthest from the centre inside the circle.
+    radius = SAFE_ZONE * size / 2
+    outside = [(x, y) for x, y in tiles
+               if (max(abs(x - size / 2), abs(x + 1 - size / 2)) ** 2 + max(abs(y - size / 2), abs(y + 1 - size / 2)) ** 2
+                   > radius ** 2)]
+    check(not outside, "%s: %d pixels of the pieces outside the safe zone, as %s" % (name, len(outside), outside[:3]))
+    margins = centred_margins(name, tiles, size)
+    across = size - margins["left"] - margins["right"]
+    check(across >= radius, "%s: the pieces are %d px across, less than half the safe zone" % (name, across))
+    check_pieces(name, tiles, size, size)
+    check_clean(name, tiles, size, size)
+
+
+def check_maskables(painter, sizes):
+    with tempfile.TemporaryDirectory() as directory:
+        drawn = subprocess.run([painter, "--maskable", directory] + sizes, capture_output=True, text=True, timeout=60)
+        if not check(drawn.returncode == 0, "the icon painter failed: %s" % drawn.stderr.strip()):
+            return
+        for size in sizes:
+            check_maskable(directory, int(size))
 
 
 # ---- The scalable picture ----
@@ -296,6 +359,8 @@ def main(arguments):
         for size in arguments[2:]:
             check_picture(arguments[1], int(size))
         check_svg(arguments[1])
+    elif len(arguments) >= 3 and arguments[0] == "maskable":
+        check_maskables(arguments[1], arguments[2:])
     elif len(arguments) >= 3 and arguments[0] == "window-icon":
         check_window_icon(arguments[1], [int(size) for size in arguments[2:]], sys.stdin.read())
     else:

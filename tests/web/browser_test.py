@@ -28,37 +28,54 @@ and damaged, which compare the canvas with the headless backend's picture. CASE:
                 sizes, upright and across, four pixel ratios, with and without touch,
                 the help folded and open; in full screen too (the button, Alt+Enter)
   errors        an abort, an uncaught error, a rejected promise, quadron.wasm or
-                quadron.js missing, the page opened from a file: each said on the page
+                quadron.js missing, the page opened from a file or in a sandboxed
+                frame: each said on the page
   touch         a phone by touch alone: the title by a tap, the name in the field, each
                 button as its key, a held button repeating, a drop, End game, the
                 result stored; no buttons and no field with a fine pointer
+  small-screens  phones of 320 x 480, 375 x 667 and 844 x 390, with and without a safe
+                area: every control inside it, at least 44 px each way, the buttons away
+                from the edges; the picture the same while the name is typed, which
+                stops at 8 characters; a finger slid from Left onto Right moves right
+  end-game      End game on the title and on a result table does nothing; two taps in
+                a game (at once, or a quarter of a second apart) end the game alone
   tabs          two tabs of one profile: results ended one after the other (both
                 orders) and at the same moment are all stored, each ranked against the
                 table as stored; a tab's next table shows the other's results
   storage       the browser refusing to store (full, site data blocked): the page says
                 so once, and the run keeps its table
+  stuck-storage  IndexedDB's open or its reads, or the lock across tabs, never answering:
+                each save fails in time, the page says so, the lock goes, the game goes
+                on and Esc ends it
   pagehide      a reload, another page, the tab closed during a game: the game stored
   hidden        a hidden page (minimised; frozen, then resumed hidden): no gravity step
                 and no time passing while hidden, the game going on when shown
   offline       after one visit the page loads and plays with the server gone; the
-                manifest, its icons and Chromium's installability check; a new build
-                replaces the cached one
+                manifest, its icons (maskable ones on black too) and Chromium's
+                installability check; a new build replaces the cached one
+  first-visit   served as a plain static server does, a first visit downloads each file
+                of the site once (the page and the service worker between them); a new
+                build downloads the changed file alone again
   margin-click  a click beside the picture, on the help and on the bar: keys still
                 reach the game
-  gamepad       a stand-in for navigator.getGamepads: the controller's mapping, one
-                key a press
-  page-text     the help: folded and open, remembered; what screen readers get (the
-                help, the buttons' names, the name field, the end notice as an alert);
-                every control's contrast at least 3 : 1
+  gamepad       stand-ins for the gamepad API that count every call: none until the
+                player asks for a controller, then the controller's mapping, one key a
+                press; the choice remembered, and switched off again
+  page-text     the help: folded and open, remembered, the touch buttons first by touch;
+                Shift+Tab out of the picture to the help and the page's buttons; what
+                screen readers get (the help, the buttons' names, the name field, the
+                end notice as an alert); every control's contrast at least 3 : 1
 
 Exit code 0 passed, 1 failed, 77 skipped (no chromium, chromedriver or selenium).
 QUADRON_CHROMIUM and QUADRON_CHROMEDRIVER name other binaries than those on PATH.
 Every wait polls for what it waits for, for up to 20 s, never a fixed time; only a
 check that something does not happen watches for a set while (a hidden page for
-2.5 s), or for a number of the page's animation frames.
+2.5 s), or for a number of the page's animation frames; and end-game spaces two taps a
+quarter of a second apart, as a player does.
 """
 
 import base64
+import collections
 import datetime
 import functools
 import http.server
@@ -84,6 +101,7 @@ WIDTH, HEIGHT = 640, 480
 WAIT_SECONDS = 20.0
 POLL_SECONDS = 0.05
 TABLE_KEY = "quadron.rcrdlsta"
+WRITES_KEY = "quadron.rcrdlsta.writes"
 HELP_KEY = "quadron.help"
 RECORD_SIZE = 21
 TABLE_SIZE = 9 * RECORD_SIZE
@@ -189,21 +207,40 @@ class Headless:
 
 # ---- The site and the browser ----
 
-def serve(site, missing=()):
-    """Serves SITE on 127.0.0.1 at a free port; the names in MISSING answer 404."""
+def serve(site, missing=(), pages=None, cached=False, downloads=None):
+    """Serves SITE on 127.0.0.1 at a free port; the names in MISSING answer 404, those
+    in PAGES (name: HTML bytes) with those bytes. Every answer says not to store it,
+    unless CACHED: then as a plain static server does, with the file's date, which a
+    browser may keep and check again (If-Modified-Since, answered 304). DOWNLOADS, a
+    Counter, counts each file sent whole, by its name (index.html for the folder)."""
+    pages = pages or {}
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                               **{".wasm": "application/wasm", ".js": "text/javascript"})
 
+        def send_response(self, code, message=None):
+            if downloads is not None and code == 200:
+                downloads[self.path.split("?")[0].lstrip("/") or "index.html"] += 1
+            super().send_response(code, message)
+
         def do_GET(self):
-            if self.path.split("?")[0].lstrip("/") in missing:
+            name = self.path.split("?")[0].lstrip("/")
+            if name in missing:
                 self.send_error(404)
+                return
+            if name in pages:
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(pages[name])))
+                self.end_headers()
+                self.wfile.write(pages[name])
                 return
             super().do_GET()
 
         def end_headers(self):
-            self.send_header("Cache-Control", "no-store")
+            if not cached:
+                self.send_header("Cache-Control", "no-store")
             super().end_headers()
 
         def log_message(self, *args):
@@ -498,15 +535,18 @@ def make_table(names, score=7):
 class Session:
     """One case: the site served, a browser, the headless pictures."""
 
-    def __init__(self, site, snapshot):
+    def __init__(self, site, snapshot, pages=None):
         self.site = site
         self.headless = Headless(snapshot) if snapshot else None
-        self.server, self.url = serve(site)
+        self.server, self.url = serve(site, pages=pages)
         self.browser = None
         self.title_reference = self.headless.title() if self.headless else None
 
-    def start(self, prefs=None):
+    def start(self, prefs=None, before=None):
+        """A new browser; BEFORE, a script that each page runs before its own."""
         self.browser = Browser(prefs)
+        if before is not None:
+            self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         return self.browser
 
     def close(self):
@@ -965,6 +1005,11 @@ def case_screen(s):
     s.wait_for_title()  # the picture itself is untouched
 
 
+SANDBOXED_FRAME = (b'<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>A frame</title></head>'
+                   b'<body><iframe id="quadron" sandbox="allow-scripts" src="./" width="800" height="600"></iframe>'
+                   b'</body></html>')
+
+
 # Faults and what the page must say about each.
 def case_errors(s):
     b = s.start()
@@ -1000,6 +1045,20 @@ def case_errors(s):
     eventually(lambda: b.notice() is not None, "nothing on the page opened from a file")
     if "quadron.wasm could not be loaded" not in b.notice() or "HTTP" not in b.notice():
         raise Failure("opened from a file, the page says %r" % b.notice())
+    # In a sandboxed frame the page has no origin of its own: the program cannot be
+    # fetched, nor its table kept, and the page says so.
+    server, url = serve(s.site, pages={"frame.html": SANDBOXED_FRAME})
+    try:
+        b.driver.get(url + "frame.html")
+        b.driver.switch_to.frame("quadron")
+        eventually(lambda: b.notice() is not None, "nothing on the page in a sandboxed frame")
+        b.frames(10)  # and nothing said after it
+        if "sandboxed frame" not in b.notice() or "Open it in a tab of its own" not in b.notice():
+            raise Failure("in a sandboxed frame the page says %r" % b.notice())
+    finally:
+        b.driver.switch_to.default_content()
+        server.shutdown()
+        server.server_close()
 
 
 # ---- By touch ----
@@ -1131,6 +1190,162 @@ def case_touch(s):
     s.first_table()
     if b.shown("name-form") or b.focused() != "canvas":
         raise Failure("with a fine pointer the first table shows the name field (focus on %r)" % b.focused())
+
+
+# ---- Small phones ----
+
+# Phones by touch: the smallest, an upright one below its status bar, one across (the
+# picture then the whole height), and one across with a notch on either side and the
+# home indicator at the bottom.
+SMALL_SCREENS = [
+    # width, height, pixel ratio, the safe area's insets: top, right, bottom, left
+    (320, 480, 2, (0, 0, 0, 0)),
+    (375, 667, 2, (20, 0, 0, 0)),
+    (844, 390, 3, (0, 0, 0, 0)),
+    (844, 390, 3, (0, 47, 21, 47)),
+]
+SMALLEST_TOUCH_CONTROL = 44  # CSS pixels across and down
+GESTURE_MARGIN = 24  # CSS pixels the buttons keep from the screen's edges they face
+
+CONTROLS = """
+    const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+    const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    return { canvas: box(document.getElementById('canvas')),
+             controls: [...document.querySelectorAll('#screen button, #screen summary, #screen input')].filter(shown)
+               .map(e => [e.getAttribute('aria-label') || e.textContent.trim() || e.id, box(e), !!e.closest('.pad')]) };"""
+
+
+def small_screen_fault(b, width, height, insets):
+    """What is wrong with the controls' places and sizes, or None."""
+    top, right, bottom, left = insets
+    found = b.js(CONTROLS)
+    landscape = width > height
+    for name, (l, t, r, bt), on_pad in found["controls"] + [("the picture", found["canvas"], False)]:
+        if l < left - 0.02 or t < top - 0.02 or r > width - right + 0.02 or bt > height - bottom + 0.02:
+            return "%s reaches out of the safe area: %s" % (name, [l, t, r, bt])
+        if name != "the picture" and (r - l < SMALLEST_TOUCH_CONTROL - 0.02 or bt - t < SMALLEST_TOUCH_CONTROL - 0.02):
+            return "%s is %.1f x %.1f" % (name, r - l, bt - t)
+        if on_pad and (l < GESTURE_MARGIN - 0.02 or r > width - GESTURE_MARGIN + 0.02 or
+                       landscape and (t < GESTURE_MARGIN - 0.02 or bt > height - GESTURE_MARGIN + 0.02)):
+            return "%s is within %d px of an edge: %s" % (name, GESTURE_MARGIN, [l, t, r, bt])
+    return None
+
+
+def slide(b, start, end, until, what):
+    """A finger put on START, slid to END and held there until UNTIL() is true."""
+    b.touch("touchStart", start)
+    steps = 4
+    for i in range(1, steps + 1):
+        b.touch("touchMove", (start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps))
+    try:
+        eventually(until, what, lambda: "the module took %r" % b.taken())
+    finally:
+        b.touch("touchEnd")
+
+
+def case_small_screens(s):
+    b = s.start()
+    for width, height, ratio, insets in SMALL_SCREENS:
+        shape = "%d x %d, safe area inset by %s" % (width, height, insets)
+        try:
+            b.emulate(width, height, ratio, touch=True)
+            b.cdp("Emulation.setSafeAreaInsetsOverride", {"insets": dict(zip(("top", "right", "bottom", "left"), insets))})
+            s.open()
+            for help_open in (True, False):
+                b.js("const help = document.getElementById('help');"
+                     "if (help.open !== arguments[0]) help.querySelector('summary').click();", help_open)
+                eventually(lambda: small_screen_fault(b, width, height, insets) is None,
+                           "the help %s" % ("open" if help_open else "folded"),
+                           lambda: small_screen_fault(b, width, height, insets))
+            picture = b.js(CONTROLS)["canvas"]
+            if width > height and insets == (0, 0, 0, 0) and not near(picture[3] - picture[1], height, 0.05):
+                raise Failure("across, the picture is %.2f px tall, not the whole height" % (picture[3] - picture[1]))
+            # The name field takes the buttons' place: the picture stays as it is. The field
+            # stops at the game's 8 characters.
+            b.tap("#picture")
+            eventually(lambda: b.focused() == "name", "no name field on the first table")
+            eventually(lambda: small_screen_fault(b, width, height, insets) is None, "with the name field",
+                       lambda: small_screen_fault(b, width, height, insets))
+            if b.js(CONTROLS)["canvas"] != picture:
+                raise Failure("with the name field the picture is %s, not %s" % (b.js(CONTROLS)["canvas"], picture))
+            b.watch_taken()
+            b.cdp("Input.insertText", {"text": "Alexandraxx"})
+            s.wait_for(well_shown, "no game after the name")
+            if b.taken() != ["\t\t" + c for c in "Alexandr"]:
+                raise Failure("typing Alexandraxx gave the module %r" % b.taken())
+            if b.js(CONTROLS)["canvas"] != picture:
+                raise Failure("in the game the picture is %s, not %s" % (b.js(CONTROLS)["canvas"], picture))
+            # A finger slid from Left onto Right: Left lets go, Right is pressed (and
+            # repeats while held), and the piece goes right.
+            start = piece_box(s.wait_for(lambda p: piece_box(p) is not None, "no piece in the well"))
+            b.watch_taken()
+            slide(b, b.centre(".pad .left"), b.centre(".pad .right"),
+                  lambda: b.taken().count("\tArrowRight\tArrowRight") >= 3, "a finger slid from Left onto Right")
+            taken = b.taken()
+            first_right = taken.index("\tArrowRight\tArrowRight")
+            if taken[0] != "\tArrowLeft\tArrowLeft" or "\tArrowLeft\tArrowLeft" in taken[first_right:]:
+                raise Failure("a finger slid from Left onto Right gave the module %r" % taken)
+            s.wait_for(lambda p: piece_box(p)[0] > start[0], "a finger slid from Left onto Right did not move the piece right")
+            s.no_error()
+        except Failure as failure:
+            raise Failure("%s: %s" % (shape, failure))
+    b.cdp("Emulation.setSafeAreaInsetsOverride", {"insets": {}})
+
+
+# ---- End game ----
+
+def end_game_disabled(b):
+    return b.js("return document.querySelector('.pad .end').disabled;")
+
+
+def end_tap_does_nothing(s, where, still):
+    """On a screen that waits for a key, a tap of End game: the button is out of play,
+    the module takes nothing, and the program goes on showing what STILL checks."""
+    b = s.browser
+    if not end_game_disabled(b):
+        raise Failure("on %s End game is not disabled" % where)
+    b.watch_taken()
+    b.tap(".pad .end")
+    b.frames(10)
+    if b.taken():
+        raise Failure("on %s a tap of End game reached the module as %r" % (where, b.taken()))
+    s.wait_for(still, "after a tap of End game on %s the program no longer shows it" % where)
+
+
+# The second tap of End game in a game: at once, and a quarter of a second after the
+# first (the result screen's pause).
+SECOND_TAPS = [("at once", 0), ("a quarter of a second later", 0.25)]
+
+
+def case_end_game(s):
+    b = s.start()
+    b.emulate(*PHONE, touch=True)
+    s.open()
+    end_tap_does_nothing(s, "the title", s.shows_title)
+    b.tap("#picture")
+    s.wait_for(table_shown, "a tap on the title does not show the result table")
+    eventually(lambda: b.focused() == "name", "no name field on the first table")
+    b.cdp("Input.insertText", {"text": "end"})
+    b.key_event("Enter", "Enter", 13, "\r")
+    for what, later in SECOND_TAPS:
+        s.wait_for(well_shown, "no game")
+        eventually(lambda: not end_game_disabled(b), "in a game End game is disabled")
+        # Two taps in a game end the game alone: the result screen comes, and its key
+        # goes on to the next game. A drop first puts the result in row 1.
+        before = score_ink(b.picture())
+        b.tap(".pad .drop")
+        s.wait_for(lambda p: score_ink(p) != before, "Drop scored nothing")
+        b.watch_taken()
+        b.tap(".pad .end")
+        time.sleep(later)
+        b.tap(".pad .end")
+        s.result_screen(1)
+        if b.taken() != ["\tEscape\tEscape"]:
+            raise Failure("two taps of End game %s reached the module as %r" % (what, b.taken()))
+        end_tap_does_nothing(s, "a result table", lambda p: table_shown(p) and row_highlighted(p, 1))
+        b.tap("#picture")
+    s.wait_for(well_shown, "no game after the last result table")
+    s.no_error()
 
 
 # ---- Two tabs ----
@@ -1312,6 +1527,58 @@ def case_storage(s):
             s.browser = None
 
 
+# ---- Storage that does not answer ----
+
+# Before any script of the page: a step of the browser's storage that never answers.
+STUCK_STORES = [
+    # name, the stand-in, what the page says
+    ("IndexedDB's open", "IDBFactory.prototype.open = function () { return {}; };",
+     "its storage for this site did not answer"),
+    ("IndexedDB's reads", "IDBObjectStore.prototype.get = function () { return {}; };",
+     "its storage for this site did not answer"),
+    ("the lock across tabs", "LockManager.prototype.request = function () { return new Promise(() => {}); };",
+     "another tab of this site kept it locked"),
+]
+HELD_LOCKS = """
+    const done = arguments[arguments.length - 1];
+    navigator.locks.query().then(state => done(state.held.map(lock => lock.name)), () => done(null));"""
+
+
+def case_stuck_storage(s):
+    for name, stand_in, reason in STUCK_STORES:
+        try:
+            b = s.start(before=stand_in)
+            s.open()
+            s.first_table()
+            s.name_and_start("ann")
+            # The save fails within the lock's patience: the result screen comes with
+            # the run's table, the page says why, the lock goes, and the table stored
+            # (the default one, made on the first table) stays as it was.
+            s.drops_and_end(1)
+            s.result_screen(1)
+            eventually(lambda: b.shown("storage-notice"), "the page does not say the table was not kept")
+            text = b.js("return document.getElementById('storage-notice-text').textContent;")
+            if text != REFUSAL_WORDS % reason:
+                raise Failure("the page says %r" % text)
+            if b.driver.execute_async_script(HELD_LOCKS):
+                raise Failure("the lock is still held: %r" % b.driver.execute_async_script(HELD_LOCKS))
+            if b"ann" in names(b.stored()):
+                raise Failure("the result was stored after all")
+            # The next game's save fails the same way and freezes nothing; Esc still ends
+            # the program from the result table.
+            s.next_game()
+            s.drops_and_end(1)
+            s.wait_for(lambda p: table_shown(p) and row_highlighted(p, 1), "no result screen after the second game")
+            b.keys(ESCAPE)
+            eventually(lambda: b.notice() is not None and "has ended" in b.notice(),
+                       "Esc on the result table does not end the program")
+        except Failure as failure:
+            raise Failure("%s never answering: %s" % (name, failure))
+        finally:
+            s.browser.close()
+            s.browser = None
+
+
 # ---- Closing during a game ----
 
 def case_pagehide(s):
@@ -1409,6 +1676,15 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
+def corner_rgba(data):
+    """The top left pixel of a PNG's bytes, as (red, green, blue, alpha)."""
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        f.write(data)
+        f.flush()
+        _, _, channels, rows = png_reader.read_png(f.name)
+    return tuple(rows[0][:3]) + ((rows[0][3],) if channels == 4 else (255,))
+
+
 def fetch(url):
     import urllib.request
     with urllib.request.urlopen(url, timeout=10) as response:
@@ -1441,10 +1717,14 @@ def case_offline(s):
     got = {key: data.get(key) for key in expected}
     if got != expected:
         raise Failure("the manifest says %r" % got)
+    # Each size for any use and maskable, this one on black to its corners.
     sizes = {}
     for icon in data["icons"]:
-        sizes[icon["sizes"]] = png_size(fetch(s.url + icon["src"]))
-    if sizes != {"192x192": (192, 192), "512x512": (512, 512)}:
+        image = fetch(s.url + icon["src"])
+        sizes[(icon["purpose"], icon["sizes"])] = png_size(image)
+        if icon["purpose"] == "maskable" and corner_rgba(image) != (0, 0, 0, 255):
+            raise Failure("the maskable icon %s is not on black: its corner is %r" % (icon["src"], corner_rgba(image)))
+    if sizes != {(purpose, size): (int(size[:3]),) * 2 for purpose in ("any", "maskable") for size in ("192x192", "512x512")}:
         raise Failure("the manifest's icons are %r" % sizes)
     # The server gone, a reload shows the title and plays.
     s.server.shutdown()
@@ -1464,20 +1744,58 @@ def case_offline(s):
             b.driver.get(url)
             s.wait_for_title()
             old = kept_offline(s, b)
-            with open(os.path.join(site, "page.css"), "a") as f:
-                f.write("\n#screen { --build: 2; }\n")
-            source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
-            subprocess.run([shutil.which("cmake") or "cmake", "-DSITE=" + site,
-                            "-DTEMPLATE=" + os.path.join(source, "service-worker.js.in"),
-                            "-P", os.path.join(source, "service_worker.cmake")], check=True, timeout=60)
+            new_build(site)
             b.driver.refresh()
-            eventually(lambda: b.js("return getComputedStyle(document.getElementById('screen'))"
-                                    ".getPropertyValue('--build').trim();") == "2",
-                       "after a new build the page still shows the old one")
+            eventually(lambda: shows_new_build(b), "after a new build the page still shows the old one")
             s.wait_for_title()
             new = kept_offline(s, b)
             if len(new) != 1 or new == old:
                 raise Failure("after a new build the caches are %r (before: %r)" % (new, old))
+        finally:
+            server.shutdown()
+            server.server_close()
+
+
+def new_build(site):
+    """A new build of the site in SITE: page.css changed, the worker written anew."""
+    with open(os.path.join(site, "page.css"), "a") as f:
+        f.write("\n#screen { --build: 2; }\n")
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
+    subprocess.run([shutil.which("cmake") or "cmake", "-DSITE=" + site,
+                    "-DTEMPLATE=" + os.path.join(source, "service-worker.js.in"),
+                    "-P", os.path.join(source, "service_worker.cmake")], check=True, timeout=60)
+
+
+def shows_new_build(b):
+    return b.js("return getComputedStyle(document.getElementById('screen')).getPropertyValue('--build').trim();") == "2"
+
+
+def case_first_visit(s):
+    b = s.start()
+    with tempfile.TemporaryDirectory() as work:
+        site = os.path.join(work, "site")
+        shutil.copytree(s.site, site)
+        downloads = collections.Counter()
+        server, url = serve(site, cached=True, downloads=downloads)
+        try:
+            # The first visit: the page and the service worker between them fetch every
+            # file of the site once.
+            b.driver.get(url)
+            s.wait_for_title()
+            kept_offline(s, b)
+            files = sorted(name for name in os.listdir(site) if os.path.isfile(os.path.join(site, name)))
+            counts = {name: downloads[name] for name in files}
+            if set(counts.values()) != {1} or set(downloads) - set(files):
+                raise Failure("a first visit downloaded %r" % dict(downloads))
+            # A new build: the changed file is downloaded again, into the new cache; the
+            # others are not.
+            new_build(site)
+            b.driver.refresh()
+            eventually(lambda: shows_new_build(b), "after a new build the page still shows the old one")
+            s.wait_for_title()
+            again = {name: downloads[name] - counts[name] for name in files if name != "service-worker.js"}
+            if again != dict({name: 0 for name in again}, **{"page.css": 1}):
+                raise Failure("after a new build the downloads were %r" % {n: c for n, c in again.items() if c})
         finally:
             server.shutdown()
             server.server_close()
@@ -1512,11 +1830,26 @@ def case_margin_click(s):
 
 # ---- A game controller ----
 
+# Before any script of the page: a stand-in for the controllers (window.pad, once the
+# test makes one), and a count of every touch of the gamepad API, in window.padCalls.
+PAD_COUNTER = """
+    window.padCalls = [];
+    Navigator.prototype.getGamepads = function () {
+      padCalls.push('getGamepads');
+      return [window.pad ?? null, null, null, null];
+    };
+    const add = EventTarget.prototype.addEventListener;
+    EventTarget.prototype.addEventListener = function (type, ...rest) {
+      if (String(type).startsWith('gamepad')) padCalls.push('addEventListener ' + type);
+      return add.call(this, type, ...rest);
+    };
+    for (const name of ['ongamepadconnected', 'ongamepaddisconnected']) {
+      Object.defineProperty(window, name, { configurable: true, get: () => null, set: () => padCalls.push(name) });
+    }"""
 PAD_STAND_IN = """
     window.pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', timestamp: 0,
                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
                    axes: [0, 0, 0, 0] };
-    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
     window.dispatchEvent(new Event('gamepadconnected'));"""
 # What the test does to the stand-in, and the keys the module takes for it.
 PAD_ROWS = [
@@ -1554,14 +1887,32 @@ PAD_ROWS = [
 ]
 
 
+def controller_asked(b):
+    return b.js("return document.getElementById('controller').getAttribute('aria-pressed');") == "true"
+
+
 def case_gamepad(s):
-    b = s.start()
+    b = s.start(before=PAD_COUNTER)
+    # Not asked for, no controller is looked for: not on the title, in a game or on a
+    # result table.
     s.open()
     s.first_table()
     s.name_and_start("pad")
+    s.drops_and_end(1)
+    b.frames(10)
+    if b.js("return padCalls;") or controller_asked(b):
+        raise Failure("with no controller asked for, the page touched the gamepad API: %r" % b.js("return padCalls;"))
+    # Asked for in a game, by the button with the controller.
+    s.next_game()
+    b.driver.find_element("id", "controller").click()
+    if not controller_asked(b) or not b.js("return padCalls.length > 0;"):
+        raise Failure("the button with the controller does not start looking for one")
+    if b.focused() != "canvas":
+        raise Failure("after the button with the controller the canvas does not have the focus")
     b.watch_taken()
     b.js(PAD_STAND_IN)
     b.frames(3)
+    saves = b.js("return localStorage.getItem(arguments[0]);", WRITES_KEY)
     for what, change, expected in PAD_ROWS:
         b.js("taken.length = 0; " + change)
         if expected:
@@ -1570,8 +1921,22 @@ def case_gamepad(s):
         if b.taken() != expected:
             raise Failure("%s: the module took %r, not %r" % (what, b.taken(), expected))
     # Back is Esc: the game ends and is recorded.
-    s.wait_for_stored(lambda t: t is not None and b"pad" in names(t), "Back did not end the game")
+    s.wait_for(table_shown, "Back did not end the game")
+    eventually(lambda: b.js("return localStorage.getItem(arguments[0]);", WRITES_KEY) != saves,
+               "the game Back ended was not stored")
     s.no_error()
+    # Remembered: the next visit looks at once; switched off, the one after does not.
+    for asked in (True, False):
+        b.driver.refresh()
+        s.wait_for_title()
+        if controller_asked(b) != asked or bool(b.js("return padCalls.length;")) != asked:
+            raise Failure("after a reload the controller is%s asked for, and the page touched %r" % (
+                "" if controller_asked(b) else " not", b.js("return padCalls;")))
+        if asked:
+            b.driver.find_element("id", "controller").click()
+    b.frames(10)
+    if b.js("return padCalls;"):
+        raise Failure("switched off, the page touched the gamepad API: %r" % b.js("return padCalls;"))
 
 
 # ---- The page's text ----
@@ -1645,10 +2010,33 @@ def case_page_text(s):
             "return Math.min(r.right, c.right) > Math.max(r.left, c.left) && Math.min(r.bottom, c.bottom) > Math.max(r.top, c.top);"):
         raise Failure("the help covers the picture")
     check_contrasts(b, "with a fine pointer")
-    # By touch: the buttons and the name field as screen readers get them.
+    # The keyboard's way out, which the help tells: Shift+Tab from the picture to the
+    # help's fold, Tab on to the page's buttons, while every other key still plays; and
+    # Shift+Tab back to the picture.
+    if "Shift+Tab leaves the picture" not in help_text:
+        raise Failure("the help does not tell the way out to the page's buttons")
+    b.keys((SHIFT, TAB))
+    way = [b.js("const e = document.activeElement; return e.id || e.tagName;")]
+    for _ in range(2):
+        b.keys(TAB)
+        way.append(b.js("const e = document.activeElement; return e.id || e.tagName;"))
+    if way != ["SUMMARY", "controller", "full-screen"]:
+        raise Failure("Shift+Tab, then Tab twice, go to %r" % way)
+    b.watch_taken()
+    b.keys(ARROW_LEFT)
+    eventually(lambda: b.taken() == ["\tArrowLeft\tArrowLeft"], "on the page's buttons the arrows do not play",
+               lambda: repr(b.taken()))
+    b.keys((SHIFT, TAB), (SHIFT, TAB), (SHIFT, TAB))
+    if b.focused() != "canvas":
+        raise Failure("Shift+Tab back from the page's buttons goes to %r, not the picture" % b.focused())
+    # By touch: the help leads with the buttons; the buttons and the name field as screen
+    # readers get them.
     b.emulate(*PHONE, touch=True)
     b.driver.refresh()
     s.wait_for_title()
+    lead = b.js("return [...document.getElementById('help-text').children].find(e => e.getClientRects().length > 0).id;")
+    if lead != "help-touch":
+        raise Failure("by touch the help does not lead with the buttons but with %r" % lead)
     check_contrasts(b, "by touch")
     b.tap("#picture")
     eventually(lambda: b.focused() == "name", "no name field by touch")
@@ -1680,11 +2068,15 @@ CASES = {
     "screen": case_screen,
     "errors": case_errors,
     "touch": case_touch,
+    "end-game": case_end_game,
+    "small-screens": case_small_screens,
     "tabs": case_tabs,
     "storage": case_storage,
+    "stuck-storage": case_stuck_storage,
     "pagehide": case_pagehide,
     "hidden": case_hidden,
     "offline": case_offline,
+    "first-visit": case_first_visit,
     "margin-click": case_margin_click,
     "gamepad": case_gamepad,
     "page-text": case_page_text,

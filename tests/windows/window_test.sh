@@ -6,14 +6,16 @@
 # CASE: title | results | keys | alt-keys | scaled-2 | scaled-3 | resize |
 #       full-screen-no-wm | full-screen-wm | close-HOW-PHASE | installer | installer-pages |
 #       installed-table | installed-folder-gone | table-folder-refused | notice-no-stderr |
-#       package | versions
+#       package | versions | controller-game | controller-none | controller-title
 #   HOW: window | alt-f4 | logoff (the window's close request, Alt+F4, or the session
 #        ending, by end_session.c beside this script: built with MinGW-w64's gcc)
 #   PHASE: title | name | game | results
 # The cases of the installer and the program started from its shortcut ask the desktop
 # within Wine through desktop_probe.c beside this script (built the same way): the
 # shortcut started as Explorer starts it, the pages' and message boxes' texts, their
-# buttons, the version resources.
+# buttons, the version resources. The controller cases put a stand-in XInput in the
+# prefix's system folder, driven by a file of states (tests/windows/xinput_stand_in.cpp,
+# built with the Windows edition).
 # QUADRON_WINDOWS_BUILD names the Windows build (quadron.exe and the installer),
 # QUADRON_SNAPSHOT the headless snapshot tool; QUADRON_WINE the Wine loader
 # (/usr/lib/wine/wine64 unless given). QUADRON_WINE_TEMPLATE, when given, is a folder
@@ -358,6 +360,63 @@ window_gone() { ! probe texts "$1" "$2" >/dev/null; }
 press() {
   probe press "$1" "$2" "$3" >/dev/null || fail "no button '$3' to press in '$2': $(cat "$work/page" 2>/dev/null)"
 }
+
+# ---- A controller, through the stand-in XInput ----
+
+stand_in=$windows_build/tests/xinput1_4.dll
+device_change=$windows_build/tests/device_change.exe
+pad=$work/pad
+pad_sequence=0
+# XInput's bits of the buttons the program takes.
+declare -A pad_bits=([up]=1 [down]=2 [left]=4 [right]=8 [start]=16 [back]=32 [a]=4096 [b]=8192)
+
+# The stand-in in the prefix's system folder as $1.dll, where the program looks for
+# XInput, in the place of Wine's own; and the folder of its states.
+use_stand_in() {
+  local name=${1:-xinput1_4} system=$WINEPREFIX/drive_c/windows/system32
+  [ -f "$stand_in" ] && [ -f "$device_change" ] || skip "no stand-in XInput in $windows_build/tests (make windows)"
+  # (The prefix's system files may be links to the template's: the link goes, not the file.)
+  rm -f "$system/$name.dll" && cp "$stand_in" "$system/$name.dll" || fail "cannot put the stand-in XInput in place"
+  mkdir -p "$pad" || fail "cannot make $pad"
+  export QUADRON_XINPUT_FOLDER="Z:${pad//\//\\}"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$name=n"
+}
+
+# The controller's next state: CONNECTED BUTTONS [X Y] (XInput's stick, y upwards).
+pad_write() {
+  pad_sequence=$((pad_sequence + 1))
+  echo "$pad_sequence $1 $2 ${3:-0} ${4:-0}" >"$pad/state.new" && mv "$pad/state.new" "$pad/state" ||
+    fail "cannot write the controller's state"
+}
+pad_read() { [ "$(cat "$pad/seen" 2>/dev/null)" = "$pad_sequence" ]; }
+# The controller's next state, once the program has read it.
+pad_state() {
+  pad_write "$@"
+  eventually pad_read || fail "the program did not read the controller's state $*"
+}
+# Each button named (up down left right a b start back) pressed and let go.
+pad_press() {
+  local button
+  for button in "$@"; do
+    pad_state 1 "${pad_bits[$button]}"
+    pad_state 1 0
+  done
+}
+# The button named pressed, and held: the program may end on it, and read nothing more.
+last_press() { pad_state 1 "${pad_bits[$1]}"; }
+# The left stick pushed to X Y and back.
+push_stick() {
+  pad_state 1 0 "$1" "$2"
+  pad_state 1 0
+}
+# Tells the program that a device came or went, as Windows does.
+devices_changed() {
+  "$wine" "$device_change" >"$work/device_change.out" 2>&1 ||
+    fail "the device change was not told: $(tr -d '\r' <"$work/device_change.out")"
+}
+# How often the program asked the stand-in about its controller while there was none.
+empty_looks() { cat "$pad/empty" 2>/dev/null || echo 0; }
+empty_looks_past() { [ "$(empty_looks)" -gt "$1" ]; }
 
 # ---- The installer ----
 
@@ -754,9 +813,10 @@ EOF
     ;;
   notice-no-stderr)
     # Started as the Start menu's shortcut starts it, without standard error, with a
-    # table that has the read-only attribute: the failed save is told in a message box
-    # with its reason, found here by its window and closed; the game goes on with its
-    # result in memory, shown on the table, and the table on disk stays as it was.
+    # table that has the read-only attribute: that it cannot be saved is told when the
+    # first result screen reads it, in a message box with its reason, found here by its
+    # window and closed; the game goes on with its result in memory, shown on the
+    # table, and the table on disk stays as it was.
     start_x
     install_quietly
     mkdir "$work/table-run"
@@ -767,16 +827,20 @@ EOF
     [ "$(stat -c %a "$appdata/rcrdlsta")" = 444 ] || fail "the table did not get the read-only attribute"
     cp "$appdata/rcrdlsta" "$work/table.before"
     start_from_shortcut
-    start_first_game
-    hard_drop
-    keys Escape
+    keys Return
     within 30 window_shows '#32770' QUADRON "QUADRON: the result table rcrdlsta could not be saved: " ||
-      fail "no message box told of the failed save"
+      fail "no message box told that the table cannot be saved"
     reason=$(sed -n 's/^QUADRON: the result table rcrdlsta could not be saved: //p' "$work/page")
     [ -n "$reason" ] || fail "the message box gives no reason: $(cat "$work/page")"
     echo "the message box: $(grep -F 'could not be saved' "$work/page")"
     press '#32770' QUADRON OK
     within 30 window_gone '#32770' QUADRON || fail "the message box stays after OK"
+    eventually shows_table || fail "no result table after the message box"
+    type_text ann
+    keys Return
+    eventually shows_well || fail "no well after the name"
+    hard_drop
+    keys Escape
     eventually first_row_highlighted || fail "ann's result is not on the table after the failed save"
     keys Escape
     eventually shortcut_program_ended || fail "Esc did not end the program"
@@ -860,6 +924,91 @@ EOF
     cp "$appdata/rcrdlsta" "$work/table"
     uninstall_quietly
     cmp -s "$appdata/rcrdlsta" "$work/table" || fail "the uninstaller did not leave the table as it was"
+    ;;
+  controller-game)
+    # A controller alone, plugged in before the start: Start goes on from the title; the
+    # name "BA" is picked (up offers A, the stick up makes it B, A takes it; down makes
+    # the offer A, right takes it; Start ends the name); in the game the stick and the
+    # D-pad move, A turns, B drops and Back ends it, recorded; Back ends the program.
+    use_stand_in
+    pad_write 1 0
+    start_x
+    start_game
+    eventually pad_read || fail "the program did not read the controller at its start"
+    pad_press start
+    eventually shows_table || fail "no result table after Start on the title"
+    pad_press up
+    push_stick 0 20000
+    pad_press a down right start
+    eventually shows_well || fail "no well after the name"
+    "$snapshot" "$work/ba.png" 3 0.1:key:13 0.2:text:BA 0.3:key:13 >/dev/null || fail "headless snapshot failed"
+    convert "$work/ba.png" -crop 180x30+460+388 +repage "png:$work/ba-name.png"
+    shot && name_band window-name.png
+    same_picture "$work/window-name.png" "$work/ba-name.png" || fail "the name in the game is not BA"
+    eventually settled_piece_box || fail "no piece in the well"
+    read -r w h x <<<"$box"
+    push_stick -20000 0
+    eventually piece_box_is "$w $h $((x - 24))" || fail "the stick left: the piece is at $(piece_box), not moved left"
+    pad_press right right
+    eventually piece_box_is "$w $h $((x + 24))" || fail "right twice: the piece is at $(piece_box), not $w $h $((x + 24))"
+    before=$(score_ink)
+    pad_press a b
+    eventually score_changed_from "$before" || fail "B dropped nothing"
+    pad_press back
+    eventually file_starts_with 024241 || fail "the first record is not BA's: $(file_bytes 0 21)"
+    eventually first_row_highlighted || fail "BA's row is not highlighted on the next table"
+    last_press back
+    expect_exit 20 0
+    ;;
+  controller-none)
+    # Without any XInput the program starts and plays as ever.
+    overrides=$WINEDLLOVERRIDES
+    export WINEDLLOVERRIDES="$overrides;xinput1_4,xinput9_1_0="
+    start_x
+    start_game
+    keys Escape
+    expect_exit 20 0
+    # With XInput and no controller connected, the keys play as ever, and in a game left
+    # alone the program asks about the controllers only now and then (every few seconds;
+    # at every poll it would be hundreds of times a second).
+    export WINEDLLOVERRIDES=$overrides
+    use_stand_in
+    start_game
+    eventually empty_looks_past 0 || fail "the program did not look for a controller at its start"
+    start_first_game
+    hard_drop
+    looks=$(empty_looks)
+    sleep 3
+    looks=$(($(empty_looks) - looks))
+    [ "$looks" -le 4 ] || fail "$looks looks for a controller in 3 s of a game left alone"
+    keys Escape
+    check_anns_record
+    eventually shows_table || fail "no result table after the game"
+    keys Escape
+    expect_exit 20 0
+    ;;
+  controller-title)
+    # A controller plugged in during the title works at once, through xinput9_1_0.dll
+    # where xinput1_4.dll is missing; unplugged and plugged in again, it works again.
+    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4="
+    use_stand_in xinput9_1_0
+    start_x
+    start_game
+    pad_write 1 0
+    devices_changed
+    eventually pad_read || fail "the program did not look at the controller plugged in"
+    pad_press start
+    eventually shows_table || fail "no result table after Start on the title"
+    # (Read at every poll while connected, the controller is found gone at once; then the
+    # name entry sleeps until a key, or until the system tells of a device.)
+    looks=$(empty_looks)
+    pad_write 0 0
+    eventually empty_looks_past "$looks" || fail "the program did not find the controller unplugged"
+    pad_write 1 0
+    devices_changed
+    eventually pad_read || fail "the program did not look at the controller plugged in again"
+    last_press back
+    expect_exit 20 0
     ;;
   *)
     fail "unknown case"
