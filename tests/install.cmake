@@ -34,7 +34,7 @@ endforeach()
 
 # The table that all the players of a machine share, written by the program installed
 # set-group-ID: played by other users (root only), each case in a /var of its own.
-set(shared_table_cases players other-directory cannot-give-up)
+set(shared_table_cases players other-directory group-members cannot-give-up)
 foreach(kind link hard-link player-owned executable fifo directory missing)
   list(APPEND shared_table_cases fixed-path-${kind})
 endforeach()

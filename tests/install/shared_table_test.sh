@@ -19,6 +19,9 @@
 #                      group's), hard-link (a second name of one), player-owned,
 #                      executable, fifo, directory, missing. The file is left as it was,
 #                      and the run says why it cannot save
+#   group-members      the program without the set-group-ID bit, and players who are
+#                      members of the group: through the launcher both results are
+#                      kept, and a player outside the group is refused
 #   cannot-give-up     setresgid fails, or pretends to succeed (strace): the program ends
 #                      with exit code 1 and one line on standard error, and writes nothing
 #   launcher-window    make install, the manual page's commands, and two players by
@@ -239,6 +242,55 @@ case $case_name in
       [ "$kind" = missing ] || fail "the fixed path is gone"
       [ -z "$(ls -A "$dir")" ] || fail "a table was made: $(ls -A "$dir")"
     fi
+    ;;
+  group-members)
+    # A program without the set-group-ID bit (an administrator's choice), and players
+    # who are members of the group: they write the table with their own rights, through
+    # the launcher with QUADRON_TABLE_DIR, and a player outside the group is refused,
+    # with a notification. The program is the headless runner standing in for the
+    # window's: the same game and the same result file, two games each.
+    set_up_shared
+    prefix=$work/suid/prefix
+    cmake --install "$bin" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+    cat >"$prefix/games/quadron" <<STANDIN
+#!/bin/sh
+exec "$plain" "$work/shots/\$(id -u).png" 6 0:key:13 "0:text:\$QUADRON_TEST_PLAYER" 0:key:13 \
+  1.2:key:32 1.3:key:120 2.6:key:32 2.7:key:32 2.8:key:120 4.0:key:32
+STANDIN
+    mkdir -m 0777 "$work/stub" "$work/start"
+    cat >"$work/stub/notify-send" <<'STUB'
+#!/bin/sh
+{ printf '%s\n' "$@"; echo --end--; } >>"${0%/*}/notified"
+STUB
+    chmod 0755 "$work/stub/notify-send"
+    # launch UID NAME GROUPS: a run through the launcher, as the menu starts it.
+    launch() {
+      local uid=$1 name=$2 groups=$3 home=$work/home-$2
+      mkdir -m 0700 "$home" && chown "$uid:$uid" "$home" || exit 1
+      rm -f "$work/stub/notified"
+      (cd "$work/start" && as_user "$uid" "$uid" "$groups" env -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY \
+        PATH="$work/stub:$PATH" HOME="$home" QUADRON_TABLE_DIR="$dir" QUADRON_TEST_PLAYER="$name" \
+        "$prefix/games/quadron-launcher") >"$work/stdout" 2>"$work/stderr"
+    }
+    for player in "$ann ann" "$bob bob"; do
+      read -r uid name <<<"$player"
+      launch "$uid" "$name" "$group" || fail "$name's run through the launcher failed"
+      [ "$(cat "$work/stdout")" = stopped ] || fail "$name's run ended early: $(cat "$work/stdout")"
+      quiet "$name's run"
+      [ -z "$(ls -A "$work/home-$name")" ] || fail "$name's home holds $(ls -A "$work/home-$name")"
+      [ -e "$work/stub/notified" ] && fail "a notification for $name's game: $(cat "$work/stub/notified")"
+    done
+    expect_shared "after both members" ann bob
+    [ -z "$(ls -A "$work/start")" ] || fail "the starting directory holds $(ls -A "$work/start")"
+    cp "$table" "$work/table.before"
+    launch 64003 amy -
+    code=$?
+    [ "$code" -eq 1 ] || fail "a player outside the group: exit code $code, expected 1"
+    grep -q "^quadron-launcher: the result table $table cannot be written" "$work/stderr" ||
+      fail "a player outside the group was not told why: $(cat "$work/stderr")"
+    grep -qx "QUADRON was not started" "$work/stub/notified" 2>/dev/null || fail "a player outside the group got no notification"
+    cmp -s "$table" "$work/table.before" || fail "the outsider's refused run changed the table"
+    expect_shared "after the refused player" ann bob
     ;;
   cannot-give-up)
     command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null || skip "strace may not trace here"
