@@ -94,7 +94,7 @@ quadron_manifest_begin(\"${install_dirs}\")")
 install(TARGETS quadron RUNTIME DESTINATION ${QUADRON_INSTALL_GAMESDIR})
 # The launcher and the desktop entry name the program and the launcher by where they
 # are installed, so they are made for the prefix of the install itself.
-install(CODE "quadron_install_launcher(\"${CMAKE_CURRENT_LIST_DIR}/quadron-launcher.in\" \"${QUADRON_INSTALL_GAMESDIR}\" \"${CMAKE_BINARY_DIR}\")
+install(CODE "quadron_install_launcher(\"${CMAKE_CURRENT_LIST_DIR}/quadron-launcher.in\" \"${QUADRON_INSTALL_GAMESDIR}\" \"${QUADRON_SHARED_TABLE_DIR}/rcrdlsta\" \"${CMAKE_BINARY_DIR}\")
 quadron_install_desktop_entry(\"${CMAKE_CURRENT_LIST_DIR}/quadron.desktop.in\" \"${QUADRON_INSTALL_GAMESDIR}\" \"${applications_dir}\" \"${CMAKE_BINARY_DIR}\")")
 
 foreach(size ${ICON_SIZES})

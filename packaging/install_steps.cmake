@@ -25,11 +25,13 @@ macro(quadron_install_configured template dir type build_dir)
   file(REMOVE_RECURSE "${_quadron_staging}")
 endmacro()
 
-# quadron_install_launcher(TEMPLATE GAMES_DIR BUILD_DIR): the launcher, naming the
-# program beside it by its full path (a quoted word of the shell).
-macro(quadron_install_launcher template games_dir build_dir)
+# quadron_install_launcher(TEMPLATE GAMES_DIR SHARED_TABLE BUILD_DIR): the launcher,
+# naming the program beside it by its full path and the table that all players share
+# (each a quoted word of the shell).
+macro(quadron_install_launcher template games_dir shared_table build_dir)
   quadron_installed_dir(_quadron_games "${games_dir}")
   string(REPLACE "'" "'\\''" QUADRON_PROGRAM "${_quadron_games}/quadron")
+  string(REPLACE "'" "'\\''" QUADRON_SHARED_TABLE "${shared_table}")
   quadron_install_configured("${template}" "${_quadron_games}" PROGRAM "${build_dir}")
 endmacro()
 

@@ -21,7 +21,7 @@ if(NOT QUADRON_INSTALL_TESTS)
   return()
 endif()
 
-set(install_cases desktop-entry metainfo manual install-uninstall home-install launcher-refuses launcher-tells shared-table)
+set(install_cases desktop-entry metainfo manual install-uninstall home-install launcher-refuses launcher-tells)
 # The real program in a window under a private X server.
 if(QUADRON_WINDOW_TESTS)
   list(APPEND install_cases launcher)
@@ -30,6 +30,23 @@ foreach(install_case ${install_cases})
   add_test(NAME install.${install_case} COMMAND ${install_test} ${install_case})
   set_tests_properties(install.${install_case} PROPERTIES
     TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
+endforeach()
+
+# The table that all the players of a machine share, written by the program installed
+# set-group-ID: played by other users (root only), each case in a /var of its own.
+set(shared_table_cases players other-directory group-members cannot-give-up)
+foreach(kind link hard-link player-owned executable fifo directory missing)
+  list(APPEND shared_table_cases fixed-path-${kind})
+endforeach()
+if(QUADRON_WINDOW_TESTS)
+  list(APPEND shared_table_cases launcher-window)
+endif()
+foreach(shared_table_case ${shared_table_cases})
+  add_test(NAME install.shared-table.${shared_table_case}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/shared_table_test.sh ${shared_table_case})
+  set_tests_properties(install.shared-table.${shared_table_case} PROPERTIES
+    TIMEOUT 120 SKIP_RETURN_CODE 77
+    ENVIRONMENT "${install_test_environment};QUADRON_SHARED_TABLE_DIR=${QUADRON_SHARED_TABLE_DIR}")
 endforeach()
 
 # The package is built from the source tree into build-deb/, and make install, make

@@ -16,7 +16,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # The shared platform code, with the record files kept on Windows' own calls and the
 # notices of a backend that keeps no copies of them.
 set(WINDOWS_CORE_SOURCES ${PLATFORM_CORE_SOURCES} platform/windows/record_file_system.cpp
-  platform/local_record_files.cpp)
+  platform/windows/shared_record_file.cpp platform/local_record_files.cpp)
 add_library(platform_windows_core OBJECT ${WINDOWS_CORE_SOURCES} ${QUADRON_FONT_DATA})
 target_include_directories(platform_windows_core PUBLIC ${CMAKE_SOURCE_DIR})
 

@@ -20,6 +20,10 @@
 // others may write to, a file with a second name (a hard link) is refused as another
 // user's symbolic link is: anyone could have given the player's own file that name
 // there, where fs.protected_hardlinks is 0.
+//
+// The shared record file, which the program opened with a right it then gave up
+// (granted_record_file.h), is not opened again: a name that leads to that very file,
+// vetted as any, gets a copy of the descriptor opened then.
 
 #include "platform/record_file_system.h"
 
@@ -32,6 +36,8 @@
 
 #include <cerrno>
 #include <filesystem>
+
+#include "platform/posix/granted_record_file.h"
 
 namespace {
 
@@ -47,6 +53,10 @@ constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr const char* LinksChangedReason = "its symbolic links changed while it was being opened";
 constexpr const char* HardLinkReason =
     "it has a second name (a hard link), in a directory that other users may write to";
+
+// The shared record file's descriptor, and which file it is; -1 where there is none.
+int GrantedFile = -1;
+struct stat Granted {};
 
 Failure SystemFailure(int error) { return {error, {}}; }
 
@@ -110,6 +120,24 @@ Failure VetFile(const struct stat& info, const fs::path& path) {
 // Refusals of an open for writing after which the file may still be read.
 bool MayStillBeRead(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
 
+bool IsTheGrantedFile(const struct stat& info) {
+  return GrantedFile >= 0 && info.st_dev == Granted.st_dev && info.st_ino == Granted.st_ino;
+}
+
+// A descriptor of its own for the shared record file, at its start: the same open file,
+// with the rights it was opened with.
+Failure CopyOfGrantedFile(int& fd) {
+  fd = fcntl(GrantedFile, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return SystemFailure(errno);
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    const int error = errno;
+    close(fd);
+    fd = -1;
+    return SystemFailure(error);
+  }
+  return {};
+}
+
 int64_t NanosOf(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * NanosPerSecond + time.tv_nsec; }
 
 // A write of `bytes` bytes from offset 0 that the process's file-size limit would cut
@@ -165,17 +193,21 @@ Failure Open(const std::string& name, int& fd, Failure& readOnly) {
     if (Failure failure = VetLinks(name, vetted, path)) return failure;
   }
   if (Failure failure = VetFile(vetted, path)) return failure;
-  const int follow = throughLink ? 0 : O_NOFOLLOW;
-  fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_RDWR | follow); });
-  if (fd < 0 && MayStillBeRead(errno)) {
-    readOnly = SystemFailure(errno);
-    fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_RDONLY | follow); });
-  }
-  if (fd < 0) {
-    readOnly = {};
-    // A link where there was none a moment ago.
-    if (errno == ELOOP && !throughLink) return {EACCES, LinksChangedReason};
-    return SystemFailure(errno);
+  if (IsTheGrantedFile(vetted)) {
+    if (Failure failure = CopyOfGrantedFile(fd)) return failure;
+  } else {
+    const int follow = throughLink ? 0 : O_NOFOLLOW;
+    fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_RDWR | follow); });
+    if (fd < 0 && MayStillBeRead(errno)) {
+      readOnly = SystemFailure(errno);
+      fd = Retrying([&] { return open(name.c_str(), OpenFlags | O_RDONLY | follow); });
+    }
+    if (fd < 0) {
+      readOnly = {};
+      // A link where there was none a moment ago.
+      if (errno == ELOOP && !throughLink) return {EACCES, LinksChangedReason};
+      return SystemFailure(errno);
+    }
   }
   // What was opened is looked at again: another file may have taken the name meanwhile.
   struct stat info {};
@@ -266,5 +298,13 @@ Failure MakeNewFile(const std::string& name, const std::vector<uint8_t>& bytes) 
 }
 
 void Close(int fd) { close(fd); }
+
+void KeepGrantedFile(int fd) {
+  if (fstat(fd, &Granted) != 0) {
+    close(fd);
+    return;
+  }
+  GrantedFile = fd;
+}
 
 }  // namespace record_system

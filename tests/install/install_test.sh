@@ -3,11 +3,10 @@
 # What make install puts in place, the launcher, and the Debian package.
 #   install_test.sh CASE
 # CASE: version | desktop-entry | metainfo | manual | install-uninstall | home-install |
-#       clean-uninstall | launcher | launcher-refuses | launcher-tells | shared-table |
-#       deb | deb-play
+#       clean-uninstall | launcher | launcher-refuses | launcher-tells | deb | deb-play
 # QUADRON_SOURCE_DIR names the source tree, QUADRON_BUILD_DIR the build installed from
-# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher,
-# launcher-tells and shared-table), QUADRON_VERSION and QUADRON_RELEASE_DATE the release
+# (it has to be built), QUADRON_SNAPSHOT the headless snapshot tool (launcher
+# and launcher-tells), QUADRON_VERSION and QUADRON_RELEASE_DATE the release
 # the build is of (PROJECT_VERSION and the date in packaging/install.cmake).
 # A case whose tools are missing is skipped (exit code 77).
 set -u
@@ -77,7 +76,7 @@ source "$(dirname "$0")/../support/other_users.sh" || exit 1
 
 # The other players of the cases that play as other users: numeric ids that need not
 # exist, so nothing is added to the system; as root, through setpriv.
-member1=64001 member2=64002 outsider=64003 group=64000
+member1=64001 member2=64002
 
 
 # Whether this test can play as other users: root, setpriv, and a $work they reach
@@ -645,82 +644,6 @@ STANDIN
     [ "$(cat "$work/stderr")" = "QUADRON: something else" ] || fail "the other line was not passed on"
     [ -e "$work/stub/notified" ] && fail "a notification for another line: $(cat "$work/stub/notified")"
     ;;
-  shared-table)
-    # A table that all the players of a machine share, set up as the manual page says
-    # (its commands, run here under $work, with a group of the test's own), and two
-    # players of the group started through the launcher with QUADRON_TABLE_DIR: both
-    # results reach the table, which keeps its owner, group and mode, and nothing of
-    # the game appears in the players' own directories. A player outside the group is
-    # refused. The program is the headless runner standing in for the window's: the
-    # same game and the same result file, two games each, without an X server.
-    need install mandoc col
-    snapshot=${QUADRON_SNAPSHOT:?}
-    can_be_others || skip "playing as other users needs root and setpriv, and a TMPDIR they reach"
-    prefix="$work/prefix"
-    install_into "" "$prefix"
-    cp "$snapshot" "$work/runner" && chmod 0755 "$work/runner" || fail "cannot copy the runner"
-    mkdir -m 1777 "$work/shots"
-    cat >"$prefix/games/quadron" <<STANDIN
-#!/bin/sh
-exec "$work/runner" "$work/shots/\$(id -u).png" 6 0:key:13 "0:text:\$QUADRON_TEST_PLAYER" 0:key:13 \
-  1.2:key:32 1.3:key:120 2.6:key:32 2.7:key:32 2.8:key:120 4.0:key:32
-STANDIN
-    launcher="$prefix/games/quadron-launcher"
-    notify_stub "$work/stub"
-    # The page's commands, with the directory under $work and the test's group.
-    dir="$work/var/games/quadron"
-    mandoc -T utf8 "$bin/packaging/quadron.6" | col -bx | sed -n '/^A TABLE FOR ALL PLAYERS/,/^[A-Z]/p' |
-      sed -n 's/^ *\(install .*\)$/\1/p' >"$work/commands"
-    [ "$(wc -l <"$work/commands")" -eq 2 ] || fail "the page does not give the two commands: $(cat "$work/commands")"
-    while read -r -a words; do
-      words=("${words[@]//\/var\/games\/quadron/$dir}")
-      words=("${words[@]/#games/$group}")
-      "${words[@]}" || fail "the page's command failed: ${words[*]}"
-    done <"$work/commands"
-    table="$dir/rcrdlsta"
-    [ "$(stat -c '%u:%g %a' "$dir")" = "0:$group 2775" ] && [ "$(stat -c '%u:%g %a %s' "$table")" = "0:$group 664 0" ] ||
-      fail "the page's commands made $(stat -c '%n %u:%g %a %s' "$dir" "$table")"
-    mkdir -m 0777 "$work/start"
-    # play UID NAME GROUPS: a run through the launcher, as the menu starts it.
-    play() {
-      local uid=$1 name=$2 groups=$3 home="$work/home-$2"
-      mkdir -m 0700 "$home" && chown "$uid:$uid" "$home" || exit 1
-      rm -f "$work/stub/notified"
-      (cd "$work/start" && as_user "$uid" "$uid" "$groups" env -u XDG_DATA_HOME -u DISPLAY \
-        PATH="$work/stub:$PATH" HOME="$home" QUADRON_TABLE_DIR="$dir" QUADRON_TEST_PLAYER="$name" "$launcher") \
-        >"$work/stdout" 2>"$work/stderr"
-    }
-    expect_shared() {
-      local name
-      [ "$(stat -c %s "$table")" = 189 ] || { show_table "$table"; fail "$1: the table is not 189 bytes"; }
-      for name in "${@:2}"; do
-        has_result "$table" "$name" || { show_table "$table"; fail "$1: $name's result is not in the table"; }
-      done
-      [ "$(stat -c '%u:%g %a' "$table")" = "0:$group 664" ] || fail "$1: the table is now $(stat -c '%u:%g %a' "$table")"
-      [ "$(stat -c '%u:%g %a' "$dir")" = "0:$group 2775" ] || fail "$1: the directory is now $(stat -c '%u:%g %a' "$dir")"
-      [ "$(ls -A "$dir")" = rcrdlsta ] || fail "$1: beside the table: $(ls -A "$dir")"
-      [ -z "$(ls -A "$work/start")" ] || fail "$1: the starting directory holds $(ls -A "$work/start")"
-    }
-    for player in "$member1 ann" "$member2 bob"; do
-      read -r uid name <<<"$player"
-      play "$uid" "$name" "$group" || fail "$name's run through the launcher failed"
-      [ "$(cat "$work/stdout")" = stopped ] || fail "$name's run ended early: $(cat "$work/stdout")"
-      [ -s "$work/stderr" ] && fail "$name's run said: $(cat "$work/stderr")"
-      [ -z "$(ls -A "$work/home-$name")" ] || fail "$name's home holds $(ls -A "$work/home-$name")"
-      [ -e "$work/stub/notified" ] && fail "a notification for $name's game: $(cat "$work/stub/notified")"
-    done
-    expect_shared "after both players" ann bob
-    cp "$table" "$work/table.before"
-    # Outside the group: told, not started, the table as it was.
-    play $outsider amy -
-    code=$?
-    [ "$code" -eq 1 ] || fail "a player outside the group: exit code $code, expected 1"
-    grep -q "^quadron-launcher: the result table $table cannot be written" "$work/stderr" ||
-      fail "a player outside the group was not told why: $(cat "$work/stderr")"
-    grep -qx "QUADRON was not started" "$work/stub/notified" 2>/dev/null || fail "a player outside the group got no notification"
-    cmp -s "$table" "$work/table.before" || fail "the outsider's refused run changed the table"
-    expect_shared "after the refused player" ann bob
-    ;;
   deb)
     # make deb, from a copy of the tree into build-deb/, with the headless tests run in
     # the package build, and lintian on what it built.
@@ -765,6 +688,11 @@ STANDIN
       esac
       [ -e "$path" ] || fail "the package has no ${path#"$work/deb"}"
     done
+    # The program is set-group-ID games, for the table that all players share, which the
+    # package's postinst makes (install.deb-play runs it).
+    dpkg-deb -c "$deb" | grep -qE '^-rwxr-sr-x root/games +[0-9]+ [-0-9]+ [0-9:]+ \./usr/games/quadron$' ||
+      fail "the package's program: $(dpkg-deb -c "$deb" | grep '/usr/games/quadron$')"
+    dpkg-deb -I "$deb" postinst | grep -q '/var/games/quadron' || fail "the package's postinst does not make the shared table"
     grep -qx 'Exec=/usr/games/quadron-launcher' "$work/deb/usr/share/applications/quadron.desktop" ||
       fail "the package's entry: $(grep '^Exec=' "$work/deb/usr/share/applications/quadron.desktop")"
     grep -qx "program='/usr/games/quadron'" "$work/deb/usr/games/quadron-launcher" ||
@@ -788,20 +716,44 @@ STANDIN
     printf '%s\n' "$deb" >"$bin/install-deb.built"
     ;;
   deb-play)
-    # The package's own test (debian/tests/play, which autopkgtest runs against the
-    # installed package) against the package install.deb built: its files, unpacked,
-    # stand in for /usr/games in a mount namespace of the test's own, so nothing is
-    # installed on the machine and whatever is in /usr/games stays as it is.
-    need dpkg-deb unshare mount Xvfb xdotool import convert
+    # The package's own tests (debian/tests/play and shared, which autopkgtest runs
+    # against the installed package) against the package install.deb built, in a mount
+    # namespace of the test's own (root only), so that nothing is installed on the
+    # machine and /usr/games and /var stay as they are: the package's files, unpacked
+    # onto a file system of the namespace's own (where a set-group-ID bit counts), stand
+    # in for /usr/games, and in a /var of the namespace's own its postinst makes the
+    # shared table. A second configure (an upgrade) leaves the table and its results,
+    # and a purge removes what the postinst made.
+    need dpkg-deb unshare mount Xvfb xdotool import convert setpriv pgrep
     [ "$(id -u)" -eq 0 ] || skip "a mount namespace of its own needs root"
     deb=$(cat "$bin/install-deb.built" 2>/dev/null) && [ -f "$deb" ] || skip "install.deb built no package in this run"
     [ -d /usr/games ] || skip "no /usr/games to stand in for"
-    dpkg-deb -x "$deb" "$work/deb" || fail "cannot unpack $deb"
-    QUADRON_ENTRY="$work/deb/usr/share/applications/quadron.desktop" unshare --mount --propagation private \
-      sh -c 'mount --bind "$1" /usr/games && exec "$2"' sh "$work/deb/usr/games" "$src/debian/tests/play" >"$work/play.log" 2>&1
+    chmod 0755 "$work" && mkdir "$work/suid" || exit 1
+    unshare --mount --propagation private bash -c '
+      src=$1 work=$2 deb=$3
+      source "$src/tests/support/private_var.sh" || exit 1
+      private_var "$work/suid" || { echo "no overlay of /var to be had"; exit 77; }
+      packaged=$work/suid/deb
+      dpkg-deb -x "$deb" "$packaged" && dpkg-deb -e "$deb" "$packaged/DEBIAN" &&
+        mount --bind "$packaged/usr/games" /usr/games || exit 1
+      had_var_games=$([ -e /var/games ] && echo yes)
+      rm -rf /var/games/quadron
+      "$packaged/DEBIAN/postinst" configure || { echo "FAIL: the postinst failed"; exit 1; }
+      export QUADRON_ENTRY=$packaged/usr/share/applications/quadron.desktop
+      "$src/debian/tests/play" && "$src/debian/tests/shared" || exit 1
+      # The shared test put the table back as it was: other contents stand for results.
+      echo "the results of many games" >/var/games/quadron/rcrdlsta
+      cp /var/games/quadron/rcrdlsta "$work/table"
+      "$packaged/DEBIAN/postinst" configure 1.0.0 || { echo "FAIL: the second configure failed"; exit 1; }
+      cmp -s /var/games/quadron/rcrdlsta "$work/table" || { echo "FAIL: the second configure changed the table"; exit 1; }
+      "$packaged/DEBIAN/postrm" purge || { echo "FAIL: the purge failed"; exit 1; }
+      [ ! -e /var/games/quadron ] || { echo "FAIL: the purge left $(ls -Ad /var/games/quadron /var/games/quadron/*)"; exit 1; }
+      [ -n "$had_var_games" ] || [ ! -e /var/games ] || { echo "FAIL: the purge left /var/games"; exit 1; }
+    ' deb-play "$src" "$work" "$deb" >"$work/play.log" 2>&1
     code=$?
     cat "$work/play.log"
-    [ "$code" -eq 0 ] || fail "debian/tests/play: exit code $code"
+    [ "$code" -eq 77 ] && skip "no overlay of /var to be had"
+    [ "$code" -eq 0 ] || fail "the package's tests: exit code $code"
     ;;
   *)
     fail "unknown case"

@@ -11,6 +11,8 @@
 
 #include "game/main_loop.h"
 #include "platform/headless.h"
+#include "platform/shared_record_file.h"
+#include "results/result_file.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ bool Schedule(const std::string& event) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does, first of all: the tests install this runner set-group-ID too.
+  OpenSharedRecordFile(ResultFileName);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s OUT.png STOP_SECONDS [EVENT]...\n", argv[0]);
     return 2;
