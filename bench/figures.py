@@ -4,10 +4,11 @@
 
     bench/figures.py WORK_DIR OUT_FILE
 
-WORK_DIR is bench/run's directory of reports: summary.json (the summary's rows),
-wayland_idle.txt, web_idle.txt, web_start.txt and windows_idle.txt (what the scripts
-printed), marks (when each part began, seconds since the epoch) and load (the load
-average before and after). The file says when and on what machine the figures were
+WORK_DIR is bench/run's directory of reports (kept in BUILD_DIR/bench-reports):
+summary.json (the summary's rows), wayland_idle.txt, web_idle.txt, web_start.txt and
+windows_idle.txt (what the scripts printed), marks (when each part began, seconds
+since the epoch), load (the load average before and after) and commit (the commit
+measured). The file says when and on what machine the figures were
 taken; each figure that has a target says whether it was met. Lines of a script's
 output that are not figures (a part that was skipped, say) are shown as they are.
 """
@@ -19,7 +20,9 @@ import platform
 import re
 import subprocess
 import sys
+import textwrap
 
+WIDTH = 88  # of the prose lines
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 # The headless benchmarks come first among the summary's rows.
 HEADLESS = ("DrawCell", "RedrawAllCells", "ResultTableText", "HeadlessGame")
@@ -106,6 +109,10 @@ def machine(work):
     return table(("Machine", ""), rows)
 
 
+def prose(text):
+    return textwrap.wrap(text, width=WIDTH, break_long_words=False, break_on_hyphens=False)
+
+
 def durations(work):
     """How long each part took, in whole minutes (at least 1)."""
     marks = [line.split() for line in lines(os.path.join(work, "marks"))]
@@ -130,10 +137,9 @@ def window_section(summary):
 def wayland_section(work):
     text = lines(os.path.join(work, "wayland_idle.txt"))
     sessions = next((line.split(": ", 1)[1] for line in text if line.startswith("Sessions: ")), "")
-    out = ["## The window on Wayland", "",
-           "`bench/wayland_idle.sh`, the same program on a headless sway of its own (sessions: %s);" % (
-               sessions.rstrip(".") or "none"),
-           "the targets are those under X.", ""]
+    out = ["## The window on Wayland", ""] + prose(
+        "`bench/wayland_idle.sh`, the same program on a headless sway of its own (sessions: %s); the "
+        "targets are those under X." % (sessions.rstrip(".") or "none")) + [""]
     rows, other = [], []
     for line in text:
         if line.startswith("Sessions: "):
@@ -213,7 +219,7 @@ def browser_section(work):
                     verdicts.append("the %s costs all of Chromium no more than the blank page at its most: %s" % (
                         state, met(values[state, everything][0] <= floor)))
         if verdicts:
-            out += ["", "Targets: " + "; ".join(verdicts) + "."]
+            out += [""] + prose("Targets: " + "; ".join(verdicts) + ".")
     if other:
         out += [""] + as_is(other)
     start = lines(os.path.join(work, "web_start.txt"))
@@ -261,17 +267,19 @@ def main(argv):
     work, path = argv[1], argv[2]
     with open(os.path.join(work, "summary.json")) as f:
         summary = json.load(f)
-    commit = command_output(["git", "-C", ROOT, "describe", "--always", "--dirty"]) or "unknown"
-    when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    commit = " ".join(lines(os.path.join(work, "commit"))) or "unknown"
+    marks = lines(os.path.join(work, "marks"))
+    ended = int(marks[-1].split()[1]) if marks else int(datetime.datetime.now().timestamp())
+    when = datetime.datetime.fromtimestamp(ended, datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     total, parts = durations(work)
     out = ["# Figures", "",
            "<!-- Written by make bench (bench/run, bench/figures.py): not to be edited by hand. -->",
-           "",
-           "Written by `make bench` on %s, from commit `%s`, in %d minutes (%s)." % (when, commit, total, parts),
-           "Not a test: the figures depend on the machine and on what else runs on it. How",
-           "they are taken and what they mean: [performance.md](performance.md); the browser",
-           "edition's: [browser.md](browser.md#what-the-page-costs-while-it-waits-and-how-soon-it-starts).",
-           ""]
+           ""] + prose(
+        "Taken by `make bench`, which ended on %s, of commit %s, in %d minutes (%s). Not a test: "
+        "the figures depend on the machine and on what else runs on it. How they are taken "
+        "and what they mean: [performance.md](performance.md); the browser edition's: "
+        "[browser.md](browser.md#what-the-page-costs-while-it-waits-and-how-soon-it-starts)."
+        % (when, commit, total, parts)) + [""]
     out += machine(work)
     for section in (window_section(summary), wayland_section(work), headless_section(summary),
                     browser_section(work), windows_section(work)):
