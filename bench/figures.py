@@ -76,6 +76,13 @@ def as_is(text_lines):
     return ["    " + line for line in text_lines]
 
 
+def then(out, more):
+    """more after out, with one blank line between."""
+    if out and out[-1] != "":
+        out.append("")
+    out += more
+
+
 def command_output(arguments):
     try:
         done = subprocess.run(arguments, capture_output=True, text=True, timeout=30)
@@ -113,13 +120,16 @@ def prose(text):
     return textwrap.wrap(text, width=WIDTH, break_long_words=False, break_on_hyphens=False)
 
 
+def minutes(seconds):
+    return "under a minute" if seconds < 30 else "%d min" % round(seconds / 60)
+
+
 def durations(work):
-    """How long each part took, in whole minutes (at least 1)."""
+    """How long the run took, and each part, in whole minutes."""
     marks = [line.split() for line in lines(os.path.join(work, "marks"))]
-    parts = []
-    for (name, start), (_, end) in zip(marks, marks[1:]):
-        parts.append("%s %d" % (PARTS.get(name, name), max(1, round((int(end) - int(start)) / 60))))
-    total = round((int(marks[-1][1]) - int(marks[0][1])) / 60) if len(marks) > 1 else 0
+    parts = ["%s %s" % (PARTS.get(name, name), minutes(int(end) - int(start)))
+             for (name, start), (_, end) in zip(marks, marks[1:])]
+    total = minutes(int(marks[-1][1]) - int(marks[0][1])) if len(marks) > 1 else "no time"
     return total, ", ".join(parts)
 
 
@@ -169,7 +179,7 @@ def wayland_section(work):
     if rows:
         out += table(("Figure", "Target", "Measured", "Met"), rows)
     if other:
-        out += [""] + as_is(other)
+        then(out, as_is(other))
     return out
 
 
@@ -221,7 +231,7 @@ def browser_section(work):
         if verdicts:
             out += [""] + prose("Targets: " + "; ".join(verdicts) + ".")
     if other:
-        out += [""] + as_is(other)
+        then(out, as_is(other))
     start = lines(os.path.join(work, "web_start.txt"))
     out += ["", "## The browser edition's start", "",
             "`bench/web_start.py`, milliseconds from the start of the navigation, a fresh profile",
@@ -237,7 +247,7 @@ def browser_section(work):
     if rows:
         out += table(("Moment", "Median", "Least – most"), rows)
     if other:
-        out += [""] + as_is(other)
+        then(out, as_is(other))
     return out
 
 
@@ -256,7 +266,7 @@ def windows_section(work):
     if rows:
         out += table(("State", "CPU, % of a core", "Wake-ups a second"), rows)
     if other:
-        out += [""] + as_is(other)
+        then(out, as_is(other))
     return out
 
 
@@ -275,7 +285,7 @@ def main(argv):
     out = ["# Figures", "",
            "<!-- Written by make bench (bench/run, bench/figures.py): not to be edited by hand. -->",
            ""] + prose(
-        "Taken by `make bench`, which ended on %s, of commit %s, in %d minutes (%s). Not a test: "
+        "Taken by `make bench`, which ended on %s, of commit %s, in %s (%s). Not a test: "
         "the figures depend on the machine and on what else runs on it. How they are taken "
         "and what they mean: [performance.md](performance.md); the browser edition's: "
         "[browser.md](browser.md#what-the-page-costs-while-it-waits-and-how-soon-it-starts)."
