@@ -59,8 +59,11 @@ and damaged, which compare the canvas with the headless backend's picture. CASE:
   margin-click  a click beside the picture, on the help and on the bar: keys still
                 reach the game
   gamepad       stand-ins for the gamepad API that count every call: none until the
-                player asks for a controller, then the controller's mapping, one key a
-                press; the choice remembered, and switched off again
+                player asks for a controller, then what the page hands the program for
+                each button and the stick, one press a press; a controller gone and
+                back; the choice remembered, and switched off again
+  gamepad-play  the controller alone: Start on the title, the name BA letter by letter,
+                a game to its stored result, the next game, and the program ended
   page-text     the help: folded and open, remembered, the touch buttons first by touch;
                 Shift+Tab out of the picture to the help and the page's buttons; what
                 screen readers get (the help, the buttons' names, the name field, the
@@ -1853,7 +1856,8 @@ PAD_STAND_IN = """
     window.dispatchEvent(new Event('gamepadconnected'));"""
 # What the page hands the program (Module._quadron_gamepad and _quadron_gamepad_gone),
 # each with what the program answered, in window.handed: [index, buttons, x, y, press]
-# and ['gone', index].
+# and ['gone', index]. Accessors, as the runtime's first call of an export puts the export
+# itself in place of its stub.
 HANDED_WATCH = """
     if (!window.handed) {
       window.handed = [];
