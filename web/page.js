@@ -554,7 +554,9 @@ const QuadronPage = (() => {
   // first result table the name's characters, as in every edition; a reading that made
   // a press wakes the program. Once the program has ended, no more.
   const CONTROLLER_KEY = "quadron.controller";
-  const BUTTON_HELD_BEYOND = 0.5;  // of a button's value, for those that say only that
+  // A button is held when it says it is pressed, or is pressed past half way (a button
+  // that tells only how far, as some analogue ones do). The program takes 32, a bit each.
+  const BUTTON_HELD_BEYOND = 0.5;
   const BUTTON_BITS = 32;
   let controllersSeen = new Set();  // the indexes of those connected at the last look
   let controllerFrame = null;

@@ -1890,6 +1890,8 @@ PAD_ROWS = [
     ("D-pad up let go", "pad.buttons[12].pressed = false", (0, 0, 0), 0, None),
     ("A", "pad.buttons[0].pressed = true", (bit(PAD_A), 0, 0), 1, None),  # ↑
     ("A let go", "pad.buttons[0].pressed = false", (0, 0, 0), 0, None),
+    ("B", "pad.buttons[1].pressed = true", (bit(PAD_B), 0, 0), 1, "drop"),  # space: a new piece, high up
+    ("B let go", "pad.buttons[1].pressed = false", (0, 0, 0), 0, None),
     ("stick left past half way", "pad.axes[0] = -0.8", (0, -0.8, 0), 1, "left"),  # ←
     ("stick back to 0.45", "pad.axes[0] = -0.45", (0, -0.45, 0), 0, None),
     ("stick left again from 0.45", "pad.axes[0] = -0.8", (0, -0.8, 0), 0, None),
@@ -1924,16 +1926,16 @@ def pad_calls(b):
     return b.js("return padCalls.length;")
 
 
-def piece_left(s):
-    box = piece_box(s.browser.picture())
-    return None if box is None else box[0]
+def score_pixels(p):
+    return [p.pixels[y * WIDTH + 460:(y + 1) * WIDTH] for y in range(419, 448)]
 
 
 def check_pad_row(s, what, change, reading, presses, goes):
     """One change to the stand-in: what the page hands over for it, what the program
     makes of it, and the piece."""
     b = s.browser
-    left, ink = piece_left(s), score_ink(b.picture())
+    before = s.wait_for(lambda p: piece_box(p) is not None, "%s: no piece in the well" % what)
+    left, score = piece_box(before)[0], score_pixels(before)
     b.js("handed.length = 0; " + change)
     made = lambda: sum(1 for r in b.js("return handed;") if r[0] != "gone" and r[4])  # noqa: E731
     if presses:
@@ -1946,11 +1948,12 @@ def check_pad_row(s, what, change, reading, presses, goes):
     if made() != presses:
         raise Failure("%s: %d of the readings made a press, not %d" % (what, made(), presses))
     if goes in ("left", "right"):
-        s.wait_for(lambda p: (piece_box(p) or (left,))[0] != left, "%s: the piece did not move" % what)
-        if (piece_left(s) < left) != (goes == "left"):
+        moved = s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[0] != left,
+                           "%s: the piece did not move" % what)
+        if (piece_box(moved)[0] < left) != (goes == "left"):
             raise Failure("%s: the piece went the wrong way" % what)
     elif goes == "drop":
-        s.wait_for(lambda p: score_ink(p) != ink, "%s: the piece was not dropped" % what)
+        s.wait_for(lambda p: score_pixels(p) != score, "%s: the piece was not dropped" % what)
 
 
 def case_gamepad(s):
@@ -2062,16 +2065,17 @@ def case_gamepad_play(s):
     s.wait_for(well_shown, "Start did not end the name")
     # The game: the stick moves the piece left, → moves it right, A turns it, B drops it,
     # Back ends the game.
-    left = piece_left(s)
+    left = piece_box(s.wait_for(piece_box, "no piece in the well"))[0]
     hands.push(0, -0.8)
-    s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[0] < left, "the stick did not move the piece left")
-    left = piece_left(s)
+    moved = s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[0] < left,
+                       "the stick did not move the piece left")
+    left = piece_box(moved)[0]
     hands.press(PAD_RIGHT)
     s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[0] > left, "→ did not move the piece right")
     hands.press(PAD_A)
-    ink = score_ink(b.picture())
+    score = score_pixels(b.picture())
     hands.press(PAD_B)
-    s.wait_for(lambda p: score_ink(p) != ink, "B did not drop the piece")
+    s.wait_for(lambda p: score_pixels(p) != score, "B did not drop the piece")
     hands.press(PAD_BACK)
     s.result_screen(1)
     s.wait_for_stored(lambda t: t is not None and len(t) == TABLE_SIZE and record_name(t, 1) == b"BA"
