@@ -1930,12 +1930,32 @@ def score_pixels(p):
     return [p.pixels[y * WIDTH + 460:(y + 1) * WIDTH] for y in range(419, 448)]
 
 
+# Rows of the well without a piece's pixels, more than this many, part the falling piece
+# from those landed below it.
+PIECE_GAP = 8
+
+
+def falling_piece_left(p):
+    """The left edge of the topmost piece in the well (the one falling, while it is
+    above those landed), or None."""
+    cells = piece_pixels(p)
+    if not cells:
+        return None
+    rows = sorted({y for _, y in cells})
+    bottom = rows[0]
+    for y in rows[1:]:
+        if y - bottom > PIECE_GAP:
+            break
+        bottom = y
+    return min(x for x, y in cells if y <= bottom)
+
+
 def check_pad_row(s, what, change, reading, presses, goes):
     """One change to the stand-in: what the page hands over for it, what the program
     makes of it, and the piece."""
     b = s.browser
     before = s.wait_for(lambda p: piece_box(p) is not None, "%s: no piece in the well" % what)
-    left, score = piece_box(before)[0], score_pixels(before)
+    left, score = falling_piece_left(before), score_pixels(before)
     b.js("handed.length = 0; " + change)
     made = lambda: sum(1 for r in b.js("return handed;") if r[0] != "gone" and r[4])  # noqa: E731
     if presses:
@@ -1948,9 +1968,8 @@ def check_pad_row(s, what, change, reading, presses, goes):
     if made() != presses:
         raise Failure("%s: %d of the readings made a press, not %d" % (what, made(), presses))
     if goes in ("left", "right"):
-        moved = s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[0] != left,
-                           "%s: the piece did not move" % what)
-        if (piece_box(moved)[0] < left) != (goes == "left"):
+        moved = s.wait_for(lambda p: falling_piece_left(p) not in (None, left), "%s: the piece did not move" % what)
+        if (falling_piece_left(moved) < left) != (goes == "left"):
             raise Failure("%s: the piece went the wrong way" % what)
     elif goes == "drop":
         s.wait_for(lambda p: score_pixels(p) != score, "%s: the piece was not dropped" % what)
