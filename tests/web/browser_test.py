@@ -2084,13 +2084,12 @@ def case_gamepad_play(s):
     s.wait_for(well_shown, "Start did not end the name")
     # The game: the stick moves the piece left, → moves it right, A turns it, B drops it,
     # Back ends the game.
-    left = piece_box(s.wait_for(piece_box, "no piece in the well"))[0]
+    left = falling_piece_left(s.wait_for(piece_box, "no piece in the well"))
     hands.push(0, -0.8)
-    moved = s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[0] < left,
-                       "the stick did not move the piece left")
-    left = piece_box(moved)[0]
+    left = falling_piece_left(s.wait_for(lambda p: (falling_piece_left(p) or left) < left,
+                                         "the stick did not move the piece left"))
     hands.press(PAD_RIGHT)
-    s.wait_for(lambda p: piece_box(p) is not None and piece_box(p)[0] > left, "→ did not move the piece right")
+    s.wait_for(lambda p: (falling_piece_left(p) or left) > left, "→ did not move the piece right")
     hands.press(PAD_A)
     score = score_pixels(b.picture())
     hands.press(PAD_B)
