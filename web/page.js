@@ -30,7 +30,7 @@ const QuadronPage = (() => {
   const BAR_HEIGHT_REM = 3.5;
 
   // Key presses as the page hands them to the program (takeKeyEvent), for what is not
-  // a key: the buttons, a tap on the picture, the name field, a game controller.
+  // a key: the buttons, a tap on the picture, the name field.
   const PRESS = {
     left: "\tArrowLeft\tArrowLeft",
     right: "\tArrowRight\tArrowRight",
@@ -549,58 +549,48 @@ const QuadronPage = (() => {
   // Looked for only once the player asks for it (the button with the controller, and
   // the page remembers): a page that merely listens for controllers makes the browser
   // look for them many times a second for as long as it is shown, one there or not.
-  // Then as in the window: the D-pad and the left stick past half way are the arrows, ↑
-  // and A turn, B drops (space), Start is Enter, Back is Esc; one key a press. The stick
-  // counts as let go once back within three eighths of the way. Looked at once a frame
-  // while a controller is connected.
-  const PAD_BUTTONS = [
-    { index: 12, press: PRESS.up },
-    { index: 13, press: PRESS.down },
-    { index: 14, press: PRESS.left },
-    { index: 15, press: PRESS.right },
-    { index: 0, press: PRESS.up },
-    { index: 1, press: PRESS.space },
-    { index: 9, press: PRESS.enter },
-    { index: 8, press: PRESS.escape },
-  ];
-  const STICK_PUSHED_BEYOND = 0.5;
-  const STICK_LET_GO_WITHIN = 0.375;
+  // While one is connected the page hands each one's buttons and left stick to the
+  // program once a frame (platform/web/gamepads.h), which makes them keys, or on the
+  // first result table the name's characters, as in every edition; a reading that made
+  // a press wakes the program. Once the program has ended, no more.
   const CONTROLLER_KEY = "quadron.controller";
-  const controllers = new Map();  // by index: what was held when last looked at
+  // A button is held when it says it is pressed, or is pressed past half way (a button
+  // that tells only how far, as some analogue ones do). The program takes 32, a bit each.
+  const BUTTON_HELD_BEYOND = 0.5;
+  const BUTTON_BITS = 32;
+  let controllersSeen = new Set();  // the indexes of those connected at the last look
   let controllerFrame = null;
 
-  function stickSide(before, value) {
-    if (value > STICK_PUSHED_BEYOND) return 1;
-    if (value < -STICK_PUSHED_BEYOND) return -1;
-    if (before === 1 && value > STICK_LET_GO_WITHIN) return 1;
-    if (before === -1 && value < -STICK_LET_GO_WITHIN) return -1;
-    return 0;
+  function heldButtons(pad) {
+    let bits = 0;
+    pad.buttons.slice(0, BUTTON_BITS).forEach((button, i) => {
+      if (button.pressed === true || button.value > BUTTON_HELD_BEYOND) bits |= 1 << i;
+    });
+    return bits >>> 0;
+  }
+
+  // A controller gone, or no longer looked at: the program starts afresh with it, so
+  // that what is held at its next reading is no press.
+  function forget(index) {
+    if (running && !over) Module._quadron_gamepad_gone(index);
   }
 
   function lookAtControllers() {
     controllerFrame = null;
+    if (over) return;
     const seen = new Set();
     for (const pad of navigator.getGamepads()) {
       if (!pad?.connected) continue;
       seen.add(pad.index);
-      const before = controllers.get(pad.index);
-      const now = {
-        held: PAD_BUTTONS.map(({ index }) => pad.buttons[index]?.pressed === true),
-        x: stickSide(before?.x, pad.axes[0] ?? 0),
-        y: stickSide(before?.y, pad.axes[1] ?? 0),
-      };
-      controllers.set(pad.index, now);
-      if (!before || over) continue;  // what is held when a controller comes is no press
-      PAD_BUTTONS.forEach((button, i) => {
-        if (now.held[i] && !before.held[i]) queue(button.press);
-      });
-      if (now.x !== before.x && now.x !== 0) queue(now.x < 0 ? PRESS.left : PRESS.right);
-      if (now.y !== before.y && now.y !== 0) queue(now.y < 0 ? PRESS.up : PRESS.down);
+      if (running && Module._quadron_gamepad(pad.index, heldButtons(pad), pad.axes[0] ?? 0, pad.axes[1] ?? 0)) {
+        settleWait(1);
+      }
     }
-    for (const index of controllers.keys()) {
-      if (!seen.has(index)) controllers.delete(index);
+    for (const index of controllersSeen) {
+      if (!seen.has(index)) forget(index);
     }
-    if (controllers.size > 0) controllerFrame = requestAnimationFrame(lookAtControllers);
+    controllersSeen = seen;
+    if (seen.size > 0) controllerFrame = requestAnimationFrame(lookAtControllers);
   }
 
   function watchControllers() {
@@ -618,7 +608,8 @@ const QuadronPage = (() => {
     removeEventListener("gamepadconnected", watchControllers);
     cancelAnimationFrame(controllerFrame);
     controllerFrame = null;
-    controllers.clear();
+    controllersSeen.forEach(forget);
+    controllersSeen = new Set();
   }
 
   function onControllerButton() {

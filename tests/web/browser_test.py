@@ -59,8 +59,11 @@ and damaged, which compare the canvas with the headless backend's picture. CASE:
   margin-click  a click beside the picture, on the help and on the bar: keys still
                 reach the game
   gamepad       stand-ins for the gamepad API that count every call: none until the
-                player asks for a controller, then the controller's mapping, one key a
-                press; the choice remembered, and switched off again
+                player asks for a controller, then what the page hands the program for
+                each button and the stick, one press a press; a controller gone and
+                back; the choice remembered, and switched off again
+  gamepad-play  the controller alone: Start on the title, the name BA letter by letter,
+                a game to its stored result, the next game, and the program ended
   page-text     the help: folded and open, remembered, the touch buttons first by touch;
                 Shift+Tab out of the picture to the help and the page's buttons; what
                 screen readers get (the help, the buttons' names, the name field, the
@@ -1851,44 +1854,125 @@ PAD_STAND_IN = """
                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
                    axes: [0, 0, 0, 0] };
     window.dispatchEvent(new Event('gamepadconnected'));"""
-# What the test does to the stand-in, and the keys the module takes for it.
+# What the page hands the program (Module._quadron_gamepad and _quadron_gamepad_gone),
+# each with what the program answered, in window.handed: [index, buttons, x, y, press]
+# and ['gone', index]. Accessors, as the runtime's first call of an export puts the export
+# itself in place of its stub.
+HANDED_WATCH = """
+    if (!window.handed) {
+      window.handed = [];
+      let reading = Module._quadron_gamepad, gone = Module._quadron_gamepad_gone;
+      Object.defineProperty(Module, '_quadron_gamepad', { configurable: true, set: f => { reading = f; },
+        get: () => (...args) => { const press = reading(...args); handed.push([...args, press]); return press; } });
+      Object.defineProperty(Module, '_quadron_gamepad_gone', { configurable: true, set: f => { gone = f; },
+        get: () => index => { handed.push(['gone', index]); return gone(index); } });
+    }"""
+# The standard mapping's buttons.
+PAD_A, PAD_B, PAD_BACK, PAD_START, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT = 0, 1, 8, 9, 12, 13, 14, 15
+
+
+def bit(*buttons):
+    return sum(1 << button for button in buttons)
+
+
+# What the test does to the stand-in; the reading the page then hands over (buttons, x,
+# y); how many of its readings make a press (the program's mapping, which the program's
+# own tests check key by key, gives the key noted); and where the piece goes.
 PAD_ROWS = [
-    ("D-pad left", "pad.buttons[14].pressed = true", ["\tArrowLeft\tArrowLeft"]),
-    ("D-pad left held", "", []),
-    ("D-pad left let go", "pad.buttons[14].pressed = false", []),
-    ("D-pad right", "pad.buttons[15].pressed = true", ["\tArrowRight\tArrowRight"]),
-    ("D-pad right let go", "pad.buttons[15].pressed = false", []),
-    ("D-pad down", "pad.buttons[13].pressed = true", ["\tArrowDown\tArrowDown"]),
-    ("D-pad down let go", "pad.buttons[13].pressed = false", []),
-    ("D-pad up", "pad.buttons[12].pressed = true", ["\tArrowUp\tArrowUp"]),
-    ("D-pad up let go", "pad.buttons[12].pressed = false", []),
-    ("A", "pad.buttons[0].pressed = true", ["\tArrowUp\tArrowUp"]),
-    ("A let go", "pad.buttons[0].pressed = false", []),
-    ("stick left past half way", "pad.axes[0] = -0.8", ["\tArrowLeft\tArrowLeft"]),
-    ("stick back to 0.45", "pad.axes[0] = -0.45", []),
-    ("stick left again from 0.45", "pad.axes[0] = -0.8", []),
-    ("stick back within 3/8", "pad.axes[0] = -0.3", []),
-    ("stick left past half way again", "pad.axes[0] = -0.8", ["\tArrowLeft\tArrowLeft"]),
-    ("stick straight right", "pad.axes[0] = 0.9", ["\tArrowRight\tArrowRight"]),
-    ("stick centred", "pad.axes[0] = 0", []),
-    ("stick down", "pad.axes[1] = 0.7", ["\tArrowDown\tArrowDown"]),
-    ("stick up", "pad.axes[1] = -0.7", ["\tArrowUp\tArrowUp"]),
-    ("stick centred again", "pad.axes[1] = 0", []),
+    ("D-pad left", "pad.buttons[14].pressed = true", (bit(PAD_LEFT), 0, 0), 1, "left"),  # ←
+    ("D-pad left held", "", (bit(PAD_LEFT), 0, 0), 0, None),
+    ("D-pad left let go", "pad.buttons[14].pressed = false", (0, 0, 0), 0, None),
+    ("D-pad right", "pad.buttons[15].pressed = true", (bit(PAD_RIGHT), 0, 0), 1, "right"),  # →
+    ("D-pad right let go", "pad.buttons[15].pressed = false", (0, 0, 0), 0, None),
+    ("D-pad down", "pad.buttons[13].pressed = true", (bit(PAD_DOWN), 0, 0), 1, None),  # ↓
+    ("D-pad down let go", "pad.buttons[13].pressed = false", (0, 0, 0), 0, None),
+    ("D-pad up", "pad.buttons[12].pressed = true", (bit(PAD_UP), 0, 0), 1, None),  # ↑
+    ("D-pad up let go", "pad.buttons[12].pressed = false", (0, 0, 0), 0, None),
+    ("A", "pad.buttons[0].pressed = true", (bit(PAD_A), 0, 0), 1, None),  # ↑
+    ("A let go", "pad.buttons[0].pressed = false", (0, 0, 0), 0, None),
+    ("B", "pad.buttons[1].pressed = true", (bit(PAD_B), 0, 0), 1, "drop"),  # space: a new piece, high up
+    ("B let go", "pad.buttons[1].pressed = false", (0, 0, 0), 0, None),
+    ("stick left past half way", "pad.axes[0] = -0.8", (0, -0.8, 0), 1, "left"),  # ←
+    ("stick back to 0.45", "pad.axes[0] = -0.45", (0, -0.45, 0), 0, None),
+    ("stick left again from 0.45", "pad.axes[0] = -0.8", (0, -0.8, 0), 0, None),
+    ("stick back within 3/8", "pad.axes[0] = -0.3", (0, -0.3, 0), 0, None),
+    ("stick left past half way again", "pad.axes[0] = -0.8", (0, -0.8, 0), 1, "left"),  # ←
+    ("stick straight right", "pad.axes[0] = 0.9", (0, 0.9, 0), 1, "right"),  # →
+    ("stick centred", "pad.axes[0] = 0", (0, 0, 0), 0, None),
+    ("stick down", "pad.axes[1] = 0.7", (0, 0, 0.7), 1, None),  # ↓
+    ("stick up", "pad.axes[1] = -0.7", (0, 0, -0.7), 1, None),  # ↑
+    ("stick centred again", "pad.axes[1] = 0", (0, 0, 0), 0, None),
     ("X, Y, the shoulders, the triggers, the right stick",
      "for (const i of [2, 3, 4, 5, 6, 7, 10, 11, 16]) pad.buttons[i].pressed = true; pad.axes[2] = 1; pad.axes[3] = -1",
-     []),
+     (bit(2, 3, 4, 5, 6, 7, 10, 11, 16), 0, 0), 0, None),
     ("all of them let go", "for (const i of [2, 3, 4, 5, 6, 7, 10, 11, 16]) pad.buttons[i].pressed = false;"
-     " pad.axes[2] = 0; pad.axes[3] = 0", []),
-    ("B", "pad.buttons[1].pressed = true", ["\tSpace\t "]),
-    ("B let go", "pad.buttons[1].pressed = false", []),
-    ("Start", "pad.buttons[9].pressed = true", ["\tEnter\tEnter"]),
-    ("Start let go", "pad.buttons[9].pressed = false", []),
-    ("Back", "pad.buttons[8].pressed = true", ["\tEscape\tEscape"]),
+     " pad.axes[2] = 0; pad.axes[3] = 0", (0, 0, 0), 0, None),
+    ("B", "pad.buttons[1].pressed = true", (bit(PAD_B), 0, 0), 1, "drop"),  # space
+    ("B let go", "pad.buttons[1].pressed = false", (0, 0, 0), 0, None),
+    ("Start", "pad.buttons[9].pressed = true", (bit(PAD_START), 0, 0), 1, None),  # Enter
+    ("Start let go", "pad.buttons[9].pressed = false", (0, 0, 0), 0, None),
+    ("Start pressed a little (a value of 0.4)", "pad.buttons[9].value = 0.4", (0, 0, 0), 0, None),
+    ("Start pressed further (0.75), not said pressed", "pad.buttons[9].value = 0.75", (bit(PAD_START), 0, 0), 1,
+     None),  # Enter
+    ("Start let go again", "pad.buttons[9].value = 0", (0, 0, 0), 0, None),
 ]
 
 
 def controller_asked(b):
     return b.js("return document.getElementById('controller').getAttribute('aria-pressed');") == "true"
+
+
+def pad_calls(b):
+    return b.js("return padCalls.length;")
+
+
+def score_pixels(p):
+    return [p.pixels[y * WIDTH + 460:(y + 1) * WIDTH] for y in range(419, 448)]
+
+
+# Rows of the well without a piece's pixels, more than this many, part the falling piece
+# from those landed below it.
+PIECE_GAP = 8
+
+
+def falling_piece_left(p):
+    """The left edge of the topmost piece in the well (the one falling, while it is
+    above those landed), or None."""
+    cells = piece_pixels(p)
+    if not cells:
+        return None
+    rows = sorted({y for _, y in cells})
+    bottom = rows[0]
+    for y in rows[1:]:
+        if y - bottom > PIECE_GAP:
+            break
+        bottom = y
+    return min(x for x, y in cells if y <= bottom)
+
+
+def check_pad_row(s, what, change, reading, presses, goes):
+    """One change to the stand-in: what the page hands over for it, what the program
+    makes of it, and the piece."""
+    b = s.browser
+    before = s.wait_for(lambda p: piece_box(p) is not None, "%s: no piece in the well" % what)
+    left, score = falling_piece_left(before), score_pixels(before)
+    b.js("handed.length = 0; " + change)
+    made = lambda: sum(1 for r in b.js("return handed;") if r[0] != "gone" and r[4])  # noqa: E731
+    if presses:
+        eventually(lambda: made() >= presses, "%s: no reading the page handed over made a press" % what,
+                   lambda: repr(b.js("return handed;")))
+    b.frames(4)  # the page looks at the controller once a frame
+    handed = [r for r in b.js("return handed;") if r[0] != "gone"]
+    if not handed or any(tuple(r[1:4]) != reading for r in handed):
+        raise Failure("%s: the page handed over %r, not %r" % (what, handed, reading))
+    if made() != presses:
+        raise Failure("%s: %d of the readings made a press, not %d" % (what, made(), presses))
+    if goes in ("left", "right"):
+        moved = s.wait_for(lambda p: falling_piece_left(p) not in (None, left), "%s: the piece did not move" % what)
+        if (falling_piece_left(moved) < left) != (goes == "left"):
+            raise Failure("%s: the piece went the wrong way" % what)
+    elif goes == "drop":
+        s.wait_for(lambda p: score_pixels(p) != score, "%s: the piece was not dropped" % what)
 
 
 def case_gamepad(s):
@@ -1909,18 +1993,26 @@ def case_gamepad(s):
         raise Failure("the button with the controller does not start looking for one")
     if b.focused() != "canvas":
         raise Failure("after the button with the controller the canvas does not have the focus")
-    b.watch_taken()
+    b.js(HANDED_WATCH)
     b.js(PAD_STAND_IN)
     b.frames(3)
     saves = b.js("return localStorage.getItem(arguments[0]);", WRITES_KEY)
-    for what, change, expected in PAD_ROWS:
-        b.js("taken.length = 0; " + change)
-        if expected:
-            eventually(lambda: len(b.taken()) >= len(expected), "%s: the module took nothing" % what)
-        b.frames(4)  # the page looks at the controller once a frame
-        if b.taken() != expected:
-            raise Failure("%s: the module took %r, not %r" % (what, b.taken(), expected))
+    for row in PAD_ROWS:
+        check_pad_row(s, *row)
+    # Gone, the program is told, and the page looks no more until one connects; back with
+    # Start held, that is no press.
+    b.js("handed.length = 0; pad.connected = false;")
+    eventually(lambda: ["gone", 0] in b.js("return handed;"), "the page did not tell the program the controller went")
+    calls = pad_calls(b)
+    b.frames(10)
+    if pad_calls(b) > calls:
+        raise Failure("with no controller connected the page still looks for one every frame")
+    b.js("handed.length = 0; pad.connected = true; pad.buttons[9].pressed = true;"
+         " dispatchEvent(new Event('gamepadconnected'));")
+    check_pad_row(s, "back with Start held", "", (bit(PAD_START), 0, 0), 0, None)
+    check_pad_row(s, "Start let go", "pad.buttons[9].pressed = false", (0, 0, 0), 0, None)
     # Back is Esc: the game ends and is recorded.
+    check_pad_row(s, "Back", "pad.buttons[8].pressed = true", (bit(PAD_BACK), 0, 0), 1, None)
     s.wait_for(table_shown, "Back did not end the game")
     eventually(lambda: b.js("return localStorage.getItem(arguments[0]);", WRITES_KEY) != saves,
                "the game Back ended was not stored")
@@ -1937,6 +2029,90 @@ def case_gamepad(s):
     b.frames(10)
     if b.js("return padCalls;"):
         raise Failure("switched off, the page touched the gamepad API: %r" % b.js("return padCalls;"))
+
+
+class PadPlayer:
+    """The hands on the stand-in controller: each change held until the page has read it
+    (a look at the controllers after the change)."""
+
+    def __init__(self, b):
+        self.b = b
+        self.change(PAD_STAND_IN)  # a controller's first reading only notes what is held
+
+    def change(self, script):
+        calls = self.b.js("(() => { %s })(); return padCalls.length;" % script)
+        eventually(lambda: pad_calls(self.b) > calls, "the page did not look at the controller")
+
+    def press(self, button):
+        self.change("pad.buttons[%d].pressed = true;" % button)
+        self.change("pad.buttons[%d].pressed = false;" % button)
+
+    def push(self, axis, value):
+        self.change("pad.axes[%d] = %s;" % (axis, value))
+        self.change("pad.axes[%d] = 0;" % axis)
+
+
+def prompt_band(p):
+    return p.pixels[420 * WIDTH:]
+
+
+# The name "BA" by controller: ↑ offers A, the stick up makes it B, A takes it; ↓ makes
+# the offer A, → takes it.
+NAME_BY_PAD = [
+    ("↑", lambda hands: hands.press(PAD_UP)),
+    ("the stick up", lambda hands: hands.push(1, -0.8)),
+    ("A", lambda hands: hands.press(PAD_A)),
+    ("↓", lambda hands: hands.press(PAD_DOWN)),
+    ("→", lambda hands: hands.press(PAD_RIGHT)),
+]
+
+
+def case_gamepad_play(s):
+    b = s.start(before=PAD_COUNTER)
+    s.open()
+    b.driver.find_element("id", "controller").click()  # the player's one choice, remembered
+    hands = PadPlayer(b)
+    # Start on the title is Enter: the first result table, which takes the name.
+    hands.press(PAD_START)
+    s.wait_for(table_shown, "Start on the title did not go on to the result table")
+    for what, press in NAME_BY_PAD:
+        before = prompt_band(b.picture())
+        press(hands)
+        s.wait_for(lambda p: prompt_band(p) != before, "the name entry shows nothing of %s" % what)
+    s.wait_for(lambda p: p.count(YELLOW, 0, 420, WIDTH, 60) > 0, "no character offered in yellow")
+    hands.press(PAD_START)
+    s.wait_for(well_shown, "Start did not end the name")
+    # The game: the stick moves the piece left, → moves it right, A turns it, B drops it,
+    # Back ends the game.
+    left = falling_piece_left(s.wait_for(piece_box, "no piece in the well"))
+    hands.push(0, -0.8)
+    left = falling_piece_left(s.wait_for(lambda p: (falling_piece_left(p) or left) < left,
+                                         "the stick did not move the piece left"))
+    hands.press(PAD_RIGHT)
+    s.wait_for(lambda p: (falling_piece_left(p) or left) > left, "→ did not move the piece right")
+    hands.press(PAD_A)
+    score = score_pixels(b.picture())
+    hands.press(PAD_B)
+    s.wait_for(lambda p: score_pixels(p) != score, "B did not drop the piece")
+    hands.press(PAD_BACK)
+    s.result_screen(1)
+    s.wait_for_stored(lambda t: t is not None and len(t) == TABLE_SIZE and record_name(t, 1) == b"BA"
+                      and score_of(t, b"BA") > 0, "the stored table does not hold BA's result in record 1")
+    # A later result table as ever: Start is the next game, Back there ends the game, and
+    # Back on its result table the program.
+    hands.press(PAD_START)
+    s.wait_for(well_shown, "Start on the result table did not start the next game")
+    hands.press(PAD_BACK)
+    s.wait_for(lambda p: table_shown(p) and not well_shown(p), "Back did not end the second game")
+    b.js("pad.buttons[8].pressed = true;")
+    eventually(lambda: b.notice() is not None, "Back on the result table did not end the program")
+    if "QUADRON has ended." not in b.notice():
+        raise Failure("the page says %r" % b.notice())
+    # Ended, the page looks no more.
+    calls = pad_calls(b)
+    b.frames(10)
+    if pad_calls(b) > calls:
+        raise Failure("the program has ended, and the page still looks at the controller")
 
 
 # ---- The page's text ----
@@ -2079,6 +2255,7 @@ CASES = {
     "first-visit": case_first_visit,
     "margin-click": case_margin_click,
     "gamepad": case_gamepad,
+    "gamepad-play": case_gamepad_play,
     "page-text": case_page_text,
 }
 
