@@ -6,11 +6,11 @@
 
 WORK_DIR is bench/run's directory of reports (kept in BUILD_DIR/bench-reports):
 summary.json (the summary's rows), wayland_idle.txt, web_idle.txt, web_start.txt and
-windows_idle.txt (what the scripts printed), marks (when each part began, seconds
+windows_idle.txt (what the scripts printed), marks (when each stage began, seconds
 since the epoch), load (the load average before and after) and commit (the commit
 measured). The file says when and on what machine the figures were
 taken; each figure that has a target says whether it was met. Lines of a script's
-output that are not figures (a part that was skipped, say) are shown as they are.
+output that are not figures (a stage that was skipped, say) are shown as they are.
 """
 
 import datetime
@@ -34,8 +34,8 @@ PEAK_MEMORY_TARGET_MIB = 12
 # The browser edition: a game left alone costs all of Chromium at most this much of a
 # core, and waiting for a key no more than the blank page does (its most over the runs).
 BROWSER_GAME_TARGET = 2.2
-# The parts of bench/run, as its marks name them.
-PARTS = {"build": "building", "headless": "the headless benchmarks", "X": "the window under X",
+# The stages of bench/run, as its marks name them.
+STAGES = {"build": "building", "headless": "the headless benchmarks", "X": "the window under X",
          "Wayland": "on Wayland", "browser": "the browser edition", "Windows": "the Windows edition"}
 WEB_IDLE_LINE = re.compile(r"^(.{22}) (.{36}) +([0-9.]+)( %| a second) \(([0-9.]+) \.\. ([0-9.]+); (\d+) runs\)$")
 WEB_START_LINE = re.compile(r"^  (.+?) +([0-9.]+) ms \(([0-9.]+) \.\. ([0-9.]+)\)$")
@@ -125,12 +125,12 @@ def minutes(seconds):
 
 
 def durations(work):
-    """How long the run took, and each part, in whole minutes."""
+    """How long the run took, and each stage, in whole minutes."""
     marks = [line.split() for line in lines(os.path.join(work, "marks"))]
-    parts = ["%s %s" % (PARTS.get(name, name), minutes(int(end) - int(start)))
+    stages = ["%s %s" % (STAGES.get(name, name), minutes(int(end) - int(start)))
              for (name, start), (_, end) in zip(marks, marks[1:])]
     total = minutes(int(marks[-1][1]) - int(marks[0][1])) if len(marks) > 1 else "no time"
-    return total, ", ".join(parts)
+    return total, ", ".join(stages)
 
 
 def window_section(summary):
@@ -281,7 +281,7 @@ def main(argv):
     marks = lines(os.path.join(work, "marks"))
     ended = int(marks[-1].split()[1]) if marks else int(datetime.datetime.now().timestamp())
     when = datetime.datetime.fromtimestamp(ended, datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    total, parts = durations(work)
+    total, stages = durations(work)
     out = ["# Figures", "",
            "<!-- Written by make bench (bench/run, bench/figures.py): not to be edited by hand. -->",
            ""] + prose(
@@ -289,7 +289,7 @@ def main(argv):
         "the figures depend on the machine and on what else runs on it. How they are taken "
         "and what they mean: [performance.md](performance.md); the browser edition's: "
         "[browser.md](browser.md#what-the-page-costs-while-it-waits-and-how-soon-it-starts)."
-        % (when, commit, total, parts)) + [""]
+        % (when, commit, total, stages)) + [""]
     out += machine(work)
     for section in (window_section(summary), wayland_section(work), headless_section(summary),
                     browser_section(work), windows_section(work)):
