@@ -102,7 +102,8 @@ test-sanitize: setup
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-test-fuzz: setup
+# The fuzz and no-x11 trees make their fonts and icons with the native tree's host tools.
+test-fuzz: build
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
@@ -111,7 +112,7 @@ test-fuzz: setup
 # backend leaves its X code out by itself (QUADRON_X11 off); the program, its key
 # translation and controllers, and the Wayland tests, which play it on a compositor
 # with no X server.
-test-no-x11: setup
+test-no-x11: build
 	cmake --preset no-x11
 	grep -q '^QUADRON_X11:BOOL=OFF' $(NO_X11_BUILD)/CMakeCache.txt
 	cmake --build --preset no-x11 -j $(JOBS)

@@ -4,10 +4,11 @@
 # built once, by the native tree, which exports them as the package QuadronHostTools
 # (QuadronHostToolsConfig.cmake in its build directory). A tree whose compiler makes
 # programs for another system (the browser and Windows editions) imports them from
-# there: its QuadronHostTools_DIR names the native tree (CMakePresets.json sets it).
-# Either way the tools are the targets quadron::fontgen and quadron::icon_painter, with
-# which each tree makes its own fonts and icons.
-if(CMAKE_CROSSCOMPILING)
+# there, and so does every tree given QuadronHostTools_DIR, the native tree's directory
+# (CMakePresets.json sets it for those and for the no-x11 and fuzz trees). Either way
+# the tools are the targets quadron::fontgen and quadron::icon_painter, with which each
+# tree makes its own fonts and icons.
+if(CMAKE_CROSSCOMPILING OR QuadronHostTools_DIR)
   find_package(QuadronHostTools CONFIG REQUIRED)
 else()
   add_executable(fontgen tools/fontgen.cpp)
