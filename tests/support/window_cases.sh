@@ -76,8 +76,14 @@ lit_chevrons() {
 }
 lit_chevrons_are() { [ "$(lit_chevrons)" = "$1" ]; }
 
-# The band of the status area with the player's name, from the window's last picture.
-name_band() { convert "$work/shot.png" -crop 180x30+460+388 +repage "png:$work/$1"; }
+# The band of the status area with the player's name in the game: the window's is the
+# headless backend's with the name $1.
+check_name_in_game() {
+  "$snapshot" "$work/name.png" 3 0.1:key:13 "0.2:text:$1" 0.3:key:13 >/dev/null || fail "headless snapshot failed"
+  convert "$work/name.png" -crop 180x30+460+388 +repage "png:$work/name-band.png"
+  shot && convert "$work/shot.png" -crop 180x30+460+388 +repage "png:$work/window-name-band.png"
+  same_picture "$work/window-name-band.png" "$work/name-band.png" || fail "the name in the game is not $1"
+}
 
 # Whether the picture in the window, $2 x $3 in all, is image $1 at a whole-number scale
 # $4, centred on black (what is left over on the left and on the top rounded down).
@@ -284,10 +290,7 @@ shared_case() {
       type_text bo
       keys Return
       eventually shows_well || fail "no well after the name"
-      "$snapshot" "$work/bo.png" 3 0.1:key:13 0.2:text:bo 0.3:key:13 >/dev/null || fail "headless snapshot failed"
-      convert "$work/bo.png" -crop 180x30+460+388 +repage "png:$work/bo-name.png"
-      shot && name_band window-name.png
-      same_picture "$work/window-name.png" "$work/bo-name.png" || fail "the name in the game is not bo"
+      check_name_in_game bo
       eventually settled_piece_box || fail "no piece in the well"
       read -r w h x <<<"$box"
       keys alt+x alt+l alt+minus alt+e alt+q Alt_L F10 Left

@@ -620,10 +620,7 @@ EOF
     push_stick 0 20000
     pad_press a down right start
     eventually shows_well || fail "no well after the name"
-    "$snapshot" "$work/ba.png" 3 0.1:key:13 0.2:text:BA 0.3:key:13 >/dev/null || fail "headless snapshot failed"
-    convert "$work/ba.png" -crop 180x30+460+388 +repage "png:$work/ba-name.png"
-    shot && name_band window-name.png
-    same_picture "$work/window-name.png" "$work/ba-name.png" || fail "the name in the game is not BA"
+    check_name_in_game BA
     eventually settled_piece_box || fail "no piece in the well"
     read -r w h x <<<"$box"
     push_stick -20000 0
