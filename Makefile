@@ -15,18 +15,17 @@
 #              DESTDIR; make uninstall with the same PREFIX and DESTDIR removes it again
 # make deb     builds the Debian package into build-deb/ (see README)
 # make windows cross-builds the Windows edition into build-windows/ (see README)
+# The trees of the presets, as CMakePresets.json names them.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
 BENCH_BUILD := build-bench
 WEB_BUILD := build-web
-WEB_PORT := 8640
-DEB_BUILD := build-deb
 WINDOWS_BUILD := build-windows
 NO_X11_BUILD := build-no-x11
+DEB_BUILD := build-deb
+WEB_PORT := 8640
 PREFIX := /usr/local
-# Debian's emscripten finds its node modules (acorn) there.
-export NODE_PATH := /usr/share/nodejs
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all setup build run test test-main test-windows test-sanitize test-fuzz test-no-x11 bench soak web serve-web \
@@ -56,71 +55,74 @@ setup.deb := game deb
 setup:
 	@scripts/setup $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(setup.$(goal))))
 
-# $(BUILD) holds the tests once make test or make soak has configured it with them;
-# until then it is the game alone (BUILD_TESTING off), which needs no GoogleTest.
+# Each edition's tree is a preset of CMakePresets.json (cmake --preset, cmake --build
+# --preset, ctest --preset), in the directory named above. $(BUILD), the native tree,
+# holds the tests once make test or make soak has configured it with them (the native
+# preset); until then it is the game alone (the game preset), which needs no GoogleTest.
+# BUILD=DIR builds the native tree in DIR instead.
 ifneq ($(filter test test-main soak,$(MAKECMDGOALS)),)
-configure_build := cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+configure_build := cmake --preset native -B $(BUILD)
 else
-configure_build := test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF
+configure_build := test -f $(BUILD)/CMakeCache.txt || cmake --preset game -B $(BUILD)
 endif
+build_native := $(if $(filter build,$(BUILD)),--preset native,$(BUILD))
 
 build: setup
 	$(configure_build)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(build_native) -j $(JOBS)
 
 run: build
 	$(BUILD)/quadron
 
-# The fonts and the icon come from the native build.
+# The fonts and the icons are made by the native tree's host tools.
 web: build
-	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DQUADRON_FONT_DATA=$(CURDIR)/$(BUILD)/generated/font_data.cpp \
-	  -DQUADRON_ICON=$(CURDIR)/$(BUILD)/icons/quadron-64.png
-	cmake --build $(WEB_BUILD) -j $(JOBS)
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
 
 serve-web: web
 	@echo "QUADRON in the browser: open http://127.0.0.1:$(WEB_PORT)/"
 	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
 
-# The fonts and the icons come from the native build; the tests of the Windows edition
-# are built with it and run under Wine.
+# The fonts and the icons are made by the native tree's host tools; the tests of the
+# Windows edition are built with it and run under Wine.
 windows: build
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-	  -DQUADRON_FONT_DATA=$(CURDIR)/$(BUILD)/generated/font_data.cpp -DQUADRON_ICON_DIR=$(CURDIR)/$(BUILD)/icons
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
 
 test: test-main test-windows test-sanitize test-fuzz test-no-x11
 
 test-main: build web windows
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	ctest --preset native -j $(JOBS)
 
 test-windows: windows
-	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
 
 test-sanitize: setup
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUADRON_SANITIZE=ON -DQUADRON_WINDOW_TESTS=OFF -DQUADRON_WEB_TESTS=OFF
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
-test-fuzz: setup
-	tests/fuzz/run $(FUZZ_BUILD) short
+# The fuzz and no-x11 trees make their fonts and icons with the native tree's host tools.
+test-fuzz: build
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz
 
 # The window backend as on a system without X: libX11 is not looked for, so the
 # backend leaves its X code out by itself (QUADRON_X11 off); the program, its key
 # translation and controllers, and the Wayland tests, which play it on a compositor
 # with no X server.
-no_x11_targets := quadron headless_snapshot wayland_keyboard key_translation_tests controller_tests
-test-no-x11: setup
-	cmake -S . -B $(NO_X11_BUILD) -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DBUILD_TESTING=ON -DQUADRON_WEB_TESTS=OFF
+test-no-x11: build
+	cmake --preset no-x11
 	grep -q '^QUADRON_X11:BOOL=OFF' $(NO_X11_BUILD)/CMakeCache.txt
-	cmake --build $(NO_X11_BUILD) -j $(JOBS) --target $(no_x11_targets)
-	cd $(NO_X11_BUILD) && ctest --output-on-failure -j $(JOBS) -R '^(wayland|KeyTranslation|Controller)\.'
+	cmake --build --preset no-x11 -j $(JOBS)
+	ctest --preset no-x11 -j $(JOBS)
 
 bench: setup web windows
 	bench/run $(BENCH_BUILD)
 
 soak: build
-	QUADRON_SOAK_KEYS=1000000 $(BUILD)/tests/soak_tests
+	ctest --preset soak
 
 # The program and its launcher go to PREFIX/games, the rest under PREFIX/share. The
 # install keeps a copy of its manifest in PREFIX/lib/quadron (under DESTDIR), where

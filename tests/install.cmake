@@ -9,9 +9,8 @@ set(install_test_environment
 
 # The version and date of the release in the manual page and the metainfo, and
 # debian/changelog following them: no install, so the package build runs it too.
-add_test(NAME install.version COMMAND ${install_test} version)
-set_tests_properties(install.version PROPERTIES
-  TIMEOUT 60 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
+quadron_add_test(NAME install.version COMMAND ${install_test} version
+  LABELS package TIMEOUT 60 SKIP_RETURN_CODE 77 ENVIRONMENT ${install_test_environment})
 
 # The rest install into scratch directories, start the launcher, play as other users
 # (as root) and build the package: the package build leaves them out.
@@ -26,11 +25,8 @@ set(install_cases desktop-entry metainfo manual install-uninstall home-install l
 if(QUADRON_WINDOW_TESTS)
   list(APPEND install_cases launcher)
 endif()
-foreach(install_case ${install_cases})
-  add_test(NAME install.${install_case} COMMAND ${install_test} ${install_case})
-  set_tests_properties(install.${install_case} PROPERTIES
-    TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
-endforeach()
+quadron_add_test(NAME install.@CASE@ CASES ${install_cases} COMMAND ${install_test} @CASE@
+  LABELS install TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT ${install_test_environment})
 
 # The table that all the players of a machine share, written by the program installed
 # set-group-ID: played by other users (root only), each case in a /var of its own.
@@ -41,13 +37,10 @@ endforeach()
 if(QUADRON_WINDOW_TESTS)
   list(APPEND shared_table_cases launcher-window)
 endif()
-foreach(shared_table_case ${shared_table_cases})
-  add_test(NAME install.shared-table.${shared_table_case}
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/shared_table_test.sh ${shared_table_case})
-  set_tests_properties(install.shared-table.${shared_table_case} PROPERTIES
-    TIMEOUT 120 SKIP_RETURN_CODE 77
-    ENVIRONMENT "${install_test_environment};QUADRON_SHARED_TABLE_DIR=${QUADRON_SHARED_TABLE_DIR}")
-endforeach()
+quadron_add_test(NAME install.shared-table.@CASE@ CASES ${shared_table_cases}
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/shared_table_test.sh @CASE@
+  LABELS install TIMEOUT 120 SKIP_RETURN_CODE 77
+  ENVIRONMENT ${install_test_environment} QUADRON_SHARED_TABLE_DIR=${QUADRON_SHARED_TABLE_DIR})
 
 # The package is built from the source tree into build-deb/, and make install, make
 # clean and make uninstall run in a copy of the tree with a build of its own, whatever
@@ -55,15 +48,14 @@ endforeach()
 # (debian/tests/play, as autopkgtest runs it) then plays the package that install.deb
 # built, in a window.
 if(NOT QUADRON_SANITIZE AND NOT QUADRON_FUZZ)
-  add_test(NAME install.deb COMMAND ${install_test} deb)
-  add_test(NAME install.clean-uninstall COMMAND ${install_test} clean-uninstall)
-  set_tests_properties(install.deb install.clean-uninstall PROPERTIES
-    TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}")
-  set_tests_properties(install.deb PROPERTIES RESOURCE_LOCK build-deb FIXTURES_SETUP quadron-deb)
+  quadron_add_test(NAME install.deb COMMAND ${install_test} deb
+    LABELS package TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT ${install_test_environment}
+    PROPERTIES RESOURCE_LOCK build-deb FIXTURES_SETUP quadron-deb)
+  quadron_add_test(NAME install.clean-uninstall COMMAND ${install_test} clean-uninstall
+    LABELS install TIMEOUT 900 SKIP_RETURN_CODE 77 ENVIRONMENT ${install_test_environment})
   if(QUADRON_WINDOW_TESTS)
-    add_test(NAME install.deb-play COMMAND ${install_test} deb-play)
-    set_tests_properties(install.deb-play PROPERTIES
-      TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "${install_test_environment}"
-      RESOURCE_LOCK build-deb FIXTURES_REQUIRED quadron-deb)
+    quadron_add_test(NAME install.deb-play COMMAND ${install_test} deb-play
+      LABELS package TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT ${install_test_environment}
+      PROPERTIES RESOURCE_LOCK build-deb FIXTURES_REQUIRED quadron-deb)
   endif()
 endif()

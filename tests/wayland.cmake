@@ -15,18 +15,16 @@ set(wayland_cases title game alt-keys full-screen resized scaled-2 changed-rows 
 foreach(phase title name game results)
   list(APPEND wayland_cases close-window-${phase})
 endforeach()
-foreach(wayland_case ${wayland_cases})
-  add_test(NAME wayland.${wayland_case}
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window/wayland_test.sh ${wayland_case})
-  set_tests_properties(wayland.${wayland_case} PROPERTIES
-    TIMEOUT 60
-    SKIP_RETURN_CODE 77
-    ENVIRONMENT "QUADRON_BIN=$<TARGET_FILE:quadron>;QUADRON_SNAPSHOT=$<TARGET_FILE:headless_snapshot>;QUADRON_KEYBOARD=$<TARGET_FILE:wayland_keyboard>")
-endforeach()
+quadron_add_test(NAME wayland.@CASE@ CASES ${wayland_cases}
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window/wayland_test.sh @CASE@
+  LABELS wayland TIMEOUT 60 SKIP_RETURN_CODE 77
+  ENVIRONMENT QUADRON_BIN=$<TARGET_FILE:quadron> QUADRON_SNAPSHOT=$<TARGET_FILE:headless_snapshot>
+    QUADRON_KEYBOARD=$<TARGET_FILE:wayland_keyboard>)
 
 # Built without the X code (QUADRON_X11 off, as where libX11 is missing), the program
 # needs nothing of X: no libX11 among its libraries, no call into it.
 if(NOT QUADRON_X11)
-  add_test(NAME wayland.without-x11
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window/without_x11_test.sh $<TARGET_FILE:quadron>)
+  quadron_add_test(NAME wayland.without-x11
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window/without_x11_test.sh $<TARGET_FILE:quadron>
+    LABELS wayland TIMEOUT 60)
 endif()

@@ -7,8 +7,15 @@ if(NOT QUADRON_WINDOW_TESTS OR QUADRON_SANITIZE OR QUADRON_FUZZ)
   return()
 endif()
 
-set(QUADRON_WINDOWS_BUILD ${CMAKE_SOURCE_DIR}/build-windows CACHE PATH "The Windows build make windows makes")
+set(QUADRON_WINDOWS_BUILD "" CACHE PATH
+  "The Windows edition's build, the tree of the windows preset (the native preset names it)")
+if(NOT QUADRON_WINDOWS_BUILD)
+  message(STATUS "The Windows edition's window tests are left out: QUADRON_WINDOWS_BUILD names no build")
+  return()
+endif()
 
+# The cases it shares with the Linux window (tests/CMakeLists.txt) are
+# tests/support/window_cases.sh's.
 set(windows_cases title results keys alt-keys scaled-2 scaled-3 resize full-screen-no-wm full-screen-wm
   installer installer-pages installed-table installed-folder-gone table-folder-refused notice-no-stderr package versions
   controller-game controller-none controller-title)
@@ -17,11 +24,8 @@ foreach(how window alt-f4 logoff)
     list(APPEND windows_cases close-${how}-${phase})
   endforeach()
 endforeach()
-foreach(windows_case ${windows_cases})
-  add_test(NAME windows.${windows_case}
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.sh ${windows_case})
-  set_tests_properties(windows.${windows_case} PROPERTIES
-    TIMEOUT 120
-    SKIP_RETURN_CODE 77
-    ENVIRONMENT "QUADRON_WINDOWS_BUILD=${QUADRON_WINDOWS_BUILD};QUADRON_SNAPSHOT=$<TARGET_FILE:headless_snapshot>;QUADRON_WINE_TEMPLATE=${CMAKE_CURRENT_BINARY_DIR}/windows-wine/template")
-endforeach()
+quadron_add_test(NAME windows.@CASE@ CASES ${windows_cases}
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.sh @CASE@
+  LABELS windows TIMEOUT 120 SKIP_RETURN_CODE 77
+  ENVIRONMENT QUADRON_WINDOWS_BUILD=${QUADRON_WINDOWS_BUILD} QUADRON_SNAPSHOT=$<TARGET_FILE:headless_snapshot>
+    QUADRON_WINE_TEMPLATE=${CMAKE_CURRENT_BINARY_DIR}/windows-wine/template)

@@ -7,8 +7,8 @@
 # this build's own, which the test wine.prefix makes first. Where Wine or GoogleTest's
 # sources are missing, the tests say so and are skipped (exit code 77).
 set(QUADRON_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built here for MinGW")
+include(tests/quadron_add_test.cmake)
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
-set(WINE_TESTS wine.prefix wine.quadron_tests wine.soak_tests wine.key_translation_tests wine.full_disk)
 set(SKIP_CODE 77)
 
 # For the window tests of the Windows edition (tests/windows.cmake): a stand-in for
@@ -27,10 +27,9 @@ elseif(NOT EXISTS ${QUADRON_GOOGLETEST_SOURCE}/CMakeLists.txt)
   set(missing "GoogleTest's sources are not in ${QUADRON_GOOGLETEST_SOURCE}")
 endif()
 if(missing)
-  foreach(wine_test ${WINE_TESTS})
-    add_test(NAME ${wine_test} COMMAND sh -c "echo \"skipped: \$1\"; exit ${SKIP_CODE}" skip "${missing}")
-    set_tests_properties(${wine_test} PROPERTIES SKIP_RETURN_CODE ${SKIP_CODE})
-  endforeach()
+  quadron_add_test(NAME wine.@CASE@ CASES prefix quadron_tests soak_tests key_translation_tests full_disk
+    COMMAND sh -c "echo \"skipped: \$1\"; exit ${SKIP_CODE}" skip "${missing}"
+    LABELS windows TIMEOUT 60 SKIP_RETURN_CODE ${SKIP_CODE})
   return()
 endif()
 
@@ -79,30 +78,25 @@ add_executable(key_translation_tests tests/windows_key_translation_test.cpp plat
 target_link_libraries(key_translation_tests PRIVATE platform_windows_headless GTest::gtest_main)
 
 # Wine quietly, in the build's own prefix, without offering to install its .NET and
-# HTML engines into it, and away from any display: nothing here opens a window.
+# HTML engines into it, and away from any display: nothing here opens a window. The
+# soak test short, whatever `make soak` asks of the native one: its default count.
 set(WINE_ENVIRONMENT "WINEPREFIX=${WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
-set(WINE_ENVIRONMENT_CHANGES "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
-add_test(NAME wine.prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
-set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+set(WINE_ENVIRONMENT_CHANGES DISPLAY=unset: WAYLAND_DISPLAY=unset:)
+set(wine_test ENVIRONMENT ${WINE_ENVIRONMENT}
+  ENVIRONMENT_MODIFICATION ${WINE_ENVIRONMENT_CHANGES} QUADRON_SOAK_KEYS=unset:
+  PROPERTIES FIXTURES_REQUIRED wine_prefix)
+quadron_add_test(NAME wine.prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init
+  LABELS windows TIMEOUT 300 ENVIRONMENT ${WINE_ENVIRONMENT}
+  ENVIRONMENT_MODIFICATION ${WINE_ENVIRONMENT_CHANGES} PROPERTIES FIXTURES_SETUP wine_prefix)
 
 # The full disk's cases need a disk of their own: wine.full_disk runs them.
-add_test(NAME wine.quadron_tests COMMAND quadron_tests --gtest_filter=-WindowsFullDisk.*)
-add_test(NAME wine.soak_tests COMMAND soak_tests)
-add_test(NAME wine.key_translation_tests COMMAND key_translation_tests)
-set_tests_properties(wine.quadron_tests PROPERTIES TIMEOUT 300)
-set_tests_properties(wine.soak_tests PROPERTIES TIMEOUT 600)
-set_tests_properties(wine.key_translation_tests PROPERTIES TIMEOUT 120)
-
+quadron_add_test(NAME wine.quadron_tests COMMAND quadron_tests --gtest_filter=-WindowsFullDisk.*
+  LABELS windows unit scenario TIMEOUT 300 ${wine_test})
+quadron_add_test(NAME wine.soak_tests COMMAND soak_tests LABELS windows scenario TIMEOUT 600 ${wine_test})
+quadron_add_test(NAME wine.key_translation_tests COMMAND key_translation_tests
+  LABELS windows unit TIMEOUT 120 ${wine_test})
 # A full disk under Wine: a small tmpfs of its own, so root and a mount that is allowed;
 # skipped otherwise.
-add_test(NAME wine.full_disk
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/full_disk.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:quadron_tests>)
-set_tests_properties(wine.full_disk PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE ${SKIP_CODE})
-
-set_tests_properties(${WINE_TESTS} PROPERTIES
-  ENVIRONMENT "${WINE_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "${WINE_ENVIRONMENT_CHANGES}")
-# The soak test short, whatever `make soak` asks of the native one: its default count.
-set_tests_properties(wine.soak_tests PROPERTIES
-  ENVIRONMENT_MODIFICATION "${WINE_ENVIRONMENT_CHANGES};QUADRON_SOAK_KEYS=unset:")
-list(REMOVE_ITEM WINE_TESTS wine.prefix)
-set_tests_properties(${WINE_TESTS} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+quadron_add_test(NAME wine.full_disk
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/full_disk.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:quadron_tests>
+  LABELS windows faults TIMEOUT 120 SKIP_RETURN_CODE ${SKIP_CODE} ${wine_test})

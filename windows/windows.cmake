@@ -2,13 +2,8 @@
 # The Windows edition: the game and the platform's shared code with the Windows
 # backend, cross-built with MinGW-w64 (make windows): one statically linked
 # quadron.exe, a zip of it with a short README.txt and the licence, LICENSE.txt, and an
-# installer made with NSIS. The fonts and the icons come from the native build, whose
-# tools run on this machine.
-set(QUADRON_FONT_DATA "" CACHE FILEPATH "font_data.cpp of the native build")
-set(QUADRON_ICON_DIR "" CACHE PATH "The icons of the native build (build/icons)")
-if(NOT EXISTS "${QUADRON_FONT_DATA}" OR NOT EXISTS "${QUADRON_ICON_DIR}/quadron-256.png")
-  message(FATAL_ERROR "The Windows edition needs QUADRON_FONT_DATA and QUADRON_ICON_DIR from the native build")
-endif()
+# installer made with NSIS. Its fonts and icons are made in this tree by the host tools
+# of the native tree, which run on this machine.
 
 # Static, so that no DLL of the compiler's need go beside the program.
 add_link_options(-static -static-libgcc -static-libstdc++)
@@ -17,7 +12,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # notices of a backend that keeps no copies of them.
 set(WINDOWS_CORE_SOURCES ${PLATFORM_CORE_SOURCES} platform/windows/record_file_system.cpp
   platform/windows/shared_record_file.cpp platform/local_record_files.cpp)
-add_library(platform_windows_core OBJECT ${WINDOWS_CORE_SOURCES} ${QUADRON_FONT_DATA})
+add_library(platform_windows_core OBJECT ${WINDOWS_CORE_SOURCES} ${FONT_DATA})
 target_include_directories(platform_windows_core PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(platform_windows STATIC
@@ -28,17 +23,11 @@ add_library(platform_windows STATIC
   $<TARGET_OBJECTS:platform_windows_core>)
 target_include_directories(platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_library(quadron_game STATIC ${GAME_SOURCES})
-target_include_directories(quadron_game PUBLIC ${CMAKE_SOURCE_DIR})
-
-# The icon at 16, 24, 32, 48 and 256 px, from the pictures the native build drew.
+# The icon at 16, 24, 32, 48 and 256 px, put together from the painter's pictures.
 find_program(CONVERT convert REQUIRED)
 set(QUADRON_ICO ${CMAKE_BINARY_DIR}/quadron.ico)
-set(ICO_SIZES 16 24 32 48 256)
-set(ICO_INPUTS)
-foreach(size ${ICO_SIZES})
-  list(APPEND ICO_INPUTS ${QUADRON_ICON_DIR}/quadron-${size}.png)
-endforeach()
+quadron_icons(ICO_INPUTS DIRECTORY ${CMAKE_BINARY_DIR}/icons SIZES 16 24 32 48 256)
+list(FILTER ICO_INPUTS INCLUDE REGEX "\\.png$")
 add_custom_command(OUTPUT ${QUADRON_ICO}
   COMMAND ${CONVERT} ${ICO_INPUTS} ${QUADRON_ICO}
   DEPENDS ${ICO_INPUTS}

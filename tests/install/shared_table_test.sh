@@ -317,7 +317,7 @@ STUB
     has_result "$table" ann || fail "the run under the tracer did not save"
     ;;
   launcher-window)
-    for tool in Xvfb xdotool import convert strace mandoc col pgrep; do
+    for tool in Xvfb xdotool import convert strace mandoc col xprop; do
       command -v "$tool" >/dev/null 2>&1 || skip "no $tool"
     done
     # make install's files, under a prefix of the namespace's own file system.

@@ -55,8 +55,12 @@ shared_window_game() {
   xdotool type --window "$wid" --delay 50 "$name"
   xdotool key --window "$wid" Return
   eventually shows_well || fail "$name: no well after the name"
-  pid=$(pgrep -u "$uid" -x quadron)
-  [ -n "$pid" ] || fail "$name: no program running as $uid"
+  # The program of this window, which the window names (_NET_WM_PID): other programs of
+  # the same player may run beside it, those of tests elsewhere on this machine.
+  pid=$(xprop -id "$wid" _NET_WM_PID 2>/dev/null | awk '{print $NF}')
+  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = quadron ] &&
+    [ "$(awk '/^Uid:/ {print $2}' "/proc/$pid/status" 2>/dev/null)" = "$uid" ] ||
+    fail "$name: no program running as $uid behind the window"
   only_players_rights "$pid" "$uid"
   score=$(score_ink)
   xdotool key --window "$wid" space

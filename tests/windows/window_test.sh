@@ -15,7 +15,8 @@
 # shortcut started as Explorer starts it, the pages' and message boxes' texts, their
 # buttons, the version resources. The controller cases put a stand-in XInput in the
 # prefix's system folder, driven by a file of states (tests/windows/xinput_stand_in.cpp,
-# built with the Windows edition).
+# built with the Windows edition). The cases it shares with the Linux window are
+# tests/support/window_cases.sh's.
 # QUADRON_WINDOWS_BUILD names the Windows build (quadron.exe and the installer),
 # QUADRON_SNAPSHOT the headless snapshot tool; QUADRON_WINE the Wine loader
 # (/usr/lib/wine/wine64 unless given). QUADRON_WINE_TEMPLATE, when given, is a folder
@@ -53,7 +54,9 @@ else
   work=$(mktemp -d)
 fi
 xpid="" gpid="" wid="" wmpid=""
-mkdir -p "$work/run" "$work/home"
+run_dir=$work/run
+exit_wait=20
+mkdir -p "$run_dir" "$work/home"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all HOME=$work/home
 # No Mono or Gecko to install, and no desktop menu entries for the shortcuts made.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -85,6 +88,7 @@ fail() {
 }
 
 source "$here/../support/x_server.sh" || exit 1
+source "$here/../support/window_cases.sh" || exit 1
 
 # ---- The Wine prefix ----
 
@@ -158,164 +162,35 @@ windows_variable() {
   "$wine" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r' | tail -n 1
 }
 
-# ---- Pictures ----
-
-shot() {
-  import -window "$wid" "png:$work/shot.png" 2>/dev/null
-}
-
-# Pixels of colour $2 (#RRGGBB) in the rectangle $3 = WxH+X+Y of image $1.
-count_colour() {
-  convert "$1" -crop "$3" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
-    -colorspace gray -format "%[fx:round(mean*w*h)]" info:
-}
-colour_now() { shot && count_colour "$work/shot.png" "$1" "$2"; }
-
-# The colour of pixel ($2, $3) of image $1, as #RRGGBB.
-pixel() {
-  convert "$1" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7
-}
-
-# Whether image $1 equals image $2 pixel for pixel.
-same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
-
-# The screens, told apart by what is on them: the title as the headless backend draws
-# it, the result table's blue band, the empty well's 45 grey tiles.
-shows_title() { shot && same_picture "$work/shot.png" "$work/title.png"; }
-shows_table() { [ "$(colour_now "#0000AA" 640x371+0+15)" -gt 10000 ]; }
-shows_well() { [ "$(colour_now "#AAAAAA" 284x480+168+0)" -eq 25920 ]; }
-# The white pixels of the score band, and whether they are no longer $1.
-score_ink() { colour_now "#FFFFFF" 180x29+460+419; }
-score_changed_from() { [ "$(score_ink)" != "$1" ]; }
-
-# The falling piece inside the well's walls, as W H X Y of the box around it: what is
-# neither black nor the walls' grey (the first piece, before anything lies in the well).
-piece_box() {
-  shot || return 1
-  convert "$work/shot.png" -crop 196x440+212+0 +repage -fill black -opaque "#AAAAAA" \
-    -format "%@" info: 2>/dev/null | tr 'x+' '  '
-}
-# The piece's box as W H X once two looks in a row agree on it (a look might fall
-# between two strips of a frame), in `box`.
-settled_piece_box() {
-  local first
-  first=$(piece_box) && [ -n "$first" ] && box=$(piece_box) && [ "${box% *}" = "${first% *}" ] && box=${box% *}
-}
-# Whether the piece's box is W H X as given (its Y is the falling's).
-piece_box_is() {
-  local box
-  box=$(piece_box) && [ -n "$box" ] && [ "${box% *}" = "$*" ]
-}
-
-# The lit chevrons of the speed gauge, 0 to 15.
-lit_chevrons() {
-  shot || return 1
-  local i lit=0 colour
-  for i in $(seq 1 15); do
-    colour=$(pixel "$work/shot.png" 80 $((200 + 15 * i + 10)))
-    [ "$colour" = "#000000" ] || lit=$((lit + 1))
-  done
-  echo "$lit"
-}
-lit_chevrons_are() { [ "$(lit_chevrons)" = "$1" ]; }
-
-# The band of the status area with the player's name, from the window.
-name_band() { convert "$work/shot.png" -crop 180x30+460+388 +repage "png:$work/$1"; }
-
 # ---- The program ----
 
-keys() { xdotool key --window "$wid" "$@" 2>/dev/null; }
-type_text() { xdotool type --window "$wid" --delay 50 "$1" 2>/dev/null; }
-
-# The headless backend's title, to compare the window with.
-title_picture() {
-  [ -s "$work/title.png" ] || "$snapshot" "$work/title.png" 0.5 >/dev/null || fail "headless snapshot failed"
-}
-
-# Starts the program in $work/run (or the folder $1), as a command line starts it, with
+# Starts the program in $run_dir (or the folder $1), as a command line starts it, with
 # the arguments after $1.
-start_game() {
-  title_picture
-  local folder=${1:-$work/run}
+launch() {
+  local folder=${1:-$run_dir}
   shift || true
   (cd "$folder" && exec "$wine" "$exe" "$@") >/dev/null 2>"$work/stderr" &
   gpid=$!
-  await_window
-  eventually shows_title || fail "the window does not show the title"
 }
 
-start_name_entry() {
-  keys Return
-  eventually shows_table || fail "no result table after the title"
+# The ways of closing the program of this edition's own: Alt+F4, and the session's end
+# (end_session.c beside this script, built by prepare_close: Wine's own wineboot -e
+# ends a program that has not answered within 5 s, which a save flushed to a disk
+# under load can take, and the session's end here waits).
+prepare_close() {
+  [ "$1" = logoff ] || return 0
+  command -v x86_64-w64-mingw32-gcc >/dev/null || skip "no x86_64-w64-mingw32-gcc"
+  x86_64-w64-mingw32-gcc -O2 -Wall -o "$work/end_session.exe" "$here/end_session.c" ||
+    fail "end_session.c did not build"
 }
-
-# From the title through the name entry ($1, ann unless given) into the first game.
-start_first_game() {
-  start_name_entry
-  type_text "${1:-ann}"
-  keys Return
-  eventually shows_well || fail "no well after the name"
-}
-
-hard_drop() {
-  local before
-  before=$(score_ink)
-  keys space
-  eventually score_changed_from "$before" || fail "the hard drop scored nothing"
-}
-
-# The window's place and size on the screen, as X Y W H.
-geometry() {
-  xwininfo -id "$wid" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
-}
-geometry_is() { [ "$(geometry)" = "$*" ]; }
-
-# Whether the picture in the window, $2 x $3 in all, is image $1 at a whole-number scale
-# $4, centred on black (what is left over on the left and on the top rounded down).
-shows_centred() {
-  local width=$2 height=$3 scale=$4
-  shot || return 1
-  [ "$(identify -format %wx%h "$work/shot.png")" = "${width}x$height" ] || return 1
-  [ -s "$work/centred-${width}x$height.png" ] ||
-    convert -size "${width}x$height" xc:black \( "$1" -scale "$((scale * 100))%" \) \
-      -geometry "+$(((width - 640 * scale) / 2))+$(((height - 480 * scale) / 2))" -composite \
-      "png:$work/centred-${width}x$height.png"
-  same_picture "$work/shot.png" "$work/centred-${width}x$height.png"
-}
-
-# The result file in the folder $1 ($work/run unless given).
-result_file() { echo "${1:-$work/run}/rcrdlsta"; }
-# Its bytes as hex, from offset $1, $2 bytes.
-file_bytes() {
-  od -A n -t x1 -j "$1" -N "$2" "$(result_file "${3:-}")" 2>/dev/null | tr -d ' \n'
-}
-file_starts_with() { [ "$(file_bytes 0 $((${#1} / 2)) "${2:-}")" = "$1" ]; }
-
-# The result file of folder $1 after a game of ann's just ended: 189 bytes, nine
-# records of 21, ann's first with today's date.
-check_anns_record() {
-  local folder=${1:-$work/run}
-  eventually file_starts_with 03616e6e "$folder" || fail "the first record is not ann's: $(file_bytes 0 21 "$folder")"
-  [ "$(stat -c %s "$(result_file "$folder")")" = "189" ] || fail "the result file is not 189 bytes"
-  local year today
-  year=$(printf '%04x' "$(date +%Y)")
-  today="${year:2:2}${year:0:2}$(printf '%02x00%02x00' "$(date +%-m)" "$(date +%-d)")"
-  [ "$(file_bytes 11 6 "$folder")" = "$today" ] || fail "date $(file_bytes 11 6 "$folder"), not today $today"
-}
-
-# The next table shows row 1 highlighted: a yellow band across from y 15 to 65, and
-# row 2 below it on blue.
-first_row_highlighted() {
-  shot || return 1
-  [ "$(count_colour "$work/shot.png" "#FFFF55" 1x51+0+15)" = 51 ] &&
-    [ "$(count_colour "$work/shot.png" "#FFFF55" 1x51+639+15)" = 51 ] &&
-    [ "$(count_colour "$work/shot.png" "#0000AA" 1x29+0+66)" = 29 ]
-}
-
-# Asks the window to close as a window manager's close button does.
-close_window() {
-  /usr/bin/python3 "$here/../window/close_window.py" "$wid" || fail "could not ask the window to close"
+close_by() {
+  case "$1" in
+    alt-f4) keys alt+F4 ;;
+    logoff)
+      "$wine" "$work/end_session.exe" >"$work/end_session.out" 2>&1 ||
+        fail "the session did not end: end_session gave $? $(tr -d '\r' <"$work/end_session.out")" ;;
+    *) fail "unknown way to close: $1" ;;
+  esac
 }
 
 # ---- The desktop, asked from within Wine ----
@@ -524,38 +399,11 @@ prepare_prefix
 "$wineserver" -p || fail "Wine's server did not start"
 
 case "$case_name" in
-  title)
-    start_x
-    start_game  # which waits for the window to equal the headless title
-    [ "$(identify -format %wx%h "$work/shot.png")" = "640x480" ] ||
-      fail "the window is $(identify -format %wx%h "$work/shot.png"), not 640x480"
-    keys Escape
-    expect_exit 20 0
-    ;;
-  results)
-    # A name, a hard drop and Esc: the game in the result file of the folder the program
-    # was started in, and highlighted on the table that follows.
-    start_x
-    start_game
-    start_name_entry
-    [ "$(stat -c %s "$(result_file)" 2>/dev/null)" = "189" ] || fail "no default result file on the first screen"
-    [ "$(file_bytes 0 21)" = "08506c6179657220310000dc07010001000c000000" ] ||
-      fail "the first default record is $(file_bytes 0 21)"
-    type_text ann
-    keys Return
-    eventually shows_well || fail "no well after the name"
-    hard_drop
-    keys Escape
-    check_anns_record
-    eventually first_row_highlighted || fail "ann's row is not highlighted on the next table"
-    keys Escape
-    expect_exit 20 0
-    ;;
   table-folder-refused)
     # A folder for the table that cannot be made: one line says so, and the game keeps
     # its table in the folder it was started in.
     start_x
-    start_game "$work/run" --table-folder 'C:\no such folder\QUADRON'
+    start_game "$run_dir" --table-folder 'C:\no such folder\QUADRON'
     told() { grep -q 'QUADRON: the folder for the result table could not be used' "$work/stderr"; }
     eventually told || fail "nothing said of the folder: $(cat "$work/stderr")"
     start_first_game
@@ -564,177 +412,8 @@ case "$case_name" in
     check_anns_record
     eventually shows_table || fail "no result table after the game"
     keys Escape
-    expect_exit 20 0
+    expect_exit "$exit_wait" 0
     [ "$(grep -c . "$work/stderr")" = 1 ] || fail "not one line on standard error: $(cat "$work/stderr")"
-    ;;
-  keys)
-    # In the first game: - slows the pieces to the slowest (one chevron lit) and + speeds
-    # them up again; Left and Right move the piece a column, Up turns it. A square piece
-    # looks the same turned, so new games are started until one begins with another.
-    start_x
-    start_game
-    start_first_game
-    lit=$(lit_chevrons)
-    [ "$lit" = 8 ] || fail "$lit chevrons lit at the start, not 8"
-    keys $(for _ in $(seq 20); do echo minus; done)
-    eventually lit_chevrons_are 1 || fail "after - 20 times, $(lit_chevrons) chevrons lit, not 1"
-    keys plus
-    eventually lit_chevrons_are 2 || fail "after +, $(lit_chevrons) chevrons lit, not 2"
-    keys minus
-    eventually lit_chevrons_are 1 || fail "after -, $(lit_chevrons) chevrons lit, not 1"
-    turned=""
-    for _ in $(seq 10); do
-      eventually settled_piece_box || fail "no piece in the well"
-      read -r w h x <<<"$box"
-      keys Left
-      eventually piece_box_is "$w $h $((x - 24))" || fail "Left: the piece is at $(piece_box), not $w $h $((x - 24))"
-      keys Right Right
-      eventually piece_box_is "$w $h $((x + 24))" || fail "Right: the piece is at $(piece_box), not $w $h $((x + 24))"
-      if [ "$w" != "$h" ]; then
-        keys Up
-        turned_box() { read -r tw th _ <<<"$(piece_box)" && [ "$tw $th" = "$h $w" ]; }
-        eventually turned_box || fail "Up: the piece is $(piece_box), not $h x $w"
-        turned=yes
-        break
-      fi
-      keys x
-      eventually shows_table || fail "no result table after x"
-      keys space
-      eventually shows_well || fail "no well for the next game"
-    done
-    [ -n "$turned" ] || fail "only square pieces came"
-    keys Escape
-    eventually shows_table || fail "no result table after the game"
-    keys Escape
-    expect_exit 20 0
-    ;;
-  alt-keys)
-    # Alt with a letter is a key without a character: it restarts the name entry, and
-    # in a game it does nothing; nor do Alt alone and F10, which leave the window out of
-    # its menu (a key after them, with something to show, shows the game going on).
-    start_x
-    start_game
-    start_name_entry
-    type_text an
-    keys alt+a
-    type_text bo
-    keys Return
-    eventually shows_well || fail "no well after the name"
-    "$snapshot" "$work/bo.png" 3 0.1:key:13 0.2:text:bo 0.3:key:13 >/dev/null || fail "headless snapshot failed"
-    convert "$work/bo.png" -crop 180x30+460+388 +repage "png:$work/bo-name.png"
-    shot && name_band window-name.png
-    same_picture "$work/window-name.png" "$work/bo-name.png" || fail "the name in the game is not bo"
-    eventually settled_piece_box || fail "no piece in the well"
-    read -r w h x <<<"$box"
-    keys alt+x alt+l alt+minus alt+e alt+q Alt_L F10 Left
-    eventually piece_box_is "$w $h $((x - 24))" || fail "after Alt keys and Left, the piece is at $(piece_box), not moved left"
-    shows_well || fail "an Alt key ended the game"
-    keys x
-    eventually shows_table || fail "no result table after x"
-    keys Escape
-    expect_exit 20 0
-    ;;
-  scaled-*)
-    # On a display large enough, the window opens at the largest whole-number scale
-    # that fits.
-    scale=${case_name#scaled-}
-    if [ "$scale" = 2 ]; then start_x 1920x1200; else start_x 2000x1500; fi
-    title_picture
-    (cd "$work/run" && exec "$wine" "$exe") >/dev/null 2>"$work/stderr" &
-    gpid=$!
-    await_window
-    eventually shows_centred "$work/title.png" $((640 * scale)) $((480 * scale)) "$scale" ||
-      fail "the window is $(identify -format %wx%h "$work/shot.png"), not the title at $scale times"
-    keys Escape
-    expect_exit 20 0
-    ;;
-  resize)
-    # Sized by hand, the window shows the picture at the largest whole-number scale that
-    # fits, centred on black.
-    start_x 2000x1500
-    title_picture
-    (cd "$work/run" && exec "$wine" "$exe") >/dev/null 2>"$work/stderr" &
-    gpid=$!
-    await_window
-    eventually shows_centred "$work/title.png" 1920 1440 3 || fail "the window does not open at 3 times"
-    while read -r width height scale; do
-      xdotool windowsize "$wid" "$width" "$height" 2>/dev/null
-      eventually shows_centred "$work/title.png" "$width" "$height" "$scale" ||
-        fail "sized $width x $height, the window is $(identify -format %wx%h "$work/shot.png") and not the title at $scale times centred"
-    done <<EOF
-1500 1000 2
-1279 959 1
-700 500 1
-641 481 1
-1281 961 2
-1920 1440 3
-EOF
-    keys Escape
-    expect_exit 20 0
-    ;;
-  full-screen-*)
-    # Alt+Enter: a window without borders over the whole display, the picture centred
-    # on black; Alt+Enter again: the window as it was. With a window manager to ask,
-    # and without one.
-    start_x
-    if [ "$case_name" = full-screen-wm ]; then
-      start_window_manager
-    fi
-    start_game
-    if [ -n "$wmpid" ]; then
-      framed() { xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
-      eventually framed || fail "the window manager did not take the window on"
-    fi
-    windowed=$(geometry)
-    for round in 1 2; do
-      keys alt+Return
-      eventually geometry_is 0 0 800 600 || fail "full screen ($round): the window is $(geometry)"
-      eventually shows_centred "$work/title.png" 800 600 1 || fail "full screen ($round) does not show the title centred on black"
-      keys alt+Return
-      eventually geometry_is "$windowed" || fail "back from full screen ($round): the window is $(geometry), not $windowed"
-      eventually shows_title || fail "back from full screen ($round), the window does not show the title"
-    done
-    keys Escape
-    expect_exit 20 0
-    ;;
-  close-*)
-    # Closing the window or ending the session ends the program as Esc does, with 0; a
-    # game in progress, or one just ended, is in the result file.
-    how=$(echo "$case_name" | cut -d- -f2- | sed 's/-[a-z]*$//')
-    phase=${case_name##*-}
-    if [ "$how" = logoff ]; then
-      # (Wine's own wineboot -e ends a program that has not answered within 5 s, which
-      # a save flushed to a disk under load can take: the session's end here waits.)
-      command -v x86_64-w64-mingw32-gcc >/dev/null || skip "no x86_64-w64-mingw32-gcc"
-      x86_64-w64-mingw32-gcc -O2 -Wall -o "$work/end_session.exe" "$here/end_session.c" ||
-        fail "end_session.c did not build"
-    fi
-    start_x
-    start_game
-    case "$phase" in
-      title) ;;
-      name) start_name_entry; type_text an ;;
-      game) start_first_game; hard_drop ;;
-      results)
-        start_first_game
-        hard_drop
-        keys x
-        eventually shows_table || fail "no result table after the game"
-        ;;
-      *) fail "unknown phase $phase" ;;
-    esac
-    case "$how" in
-      window) close_window ;;
-      alt-f4) keys alt+F4 ;;
-      logoff)
-        "$wine" "$work/end_session.exe" >"$work/end_session.out" 2>&1 ||
-          fail "the session did not end: end_session gave $? $(tr -d '\r' <"$work/end_session.out")" ;;
-      *) fail "unknown way to close: $how" ;;
-    esac
-    expect_exit 20 0
-    if [ "$phase" = game ] || [ "$phase" = results ]; then
-      check_anns_record
-    fi
     ;;
   installer)
     # The installer, silent: the program, its README and its uninstaller in the
@@ -941,10 +620,7 @@ EOF
     push_stick 0 20000
     pad_press a down right start
     eventually shows_well || fail "no well after the name"
-    "$snapshot" "$work/ba.png" 3 0.1:key:13 0.2:text:BA 0.3:key:13 >/dev/null || fail "headless snapshot failed"
-    convert "$work/ba.png" -crop 180x30+460+388 +repage "png:$work/ba-name.png"
-    shot && name_band window-name.png
-    same_picture "$work/window-name.png" "$work/ba-name.png" || fail "the name in the game is not BA"
+    check_name_in_game BA
     eventually settled_piece_box || fail "no piece in the well"
     read -r w h x <<<"$box"
     push_stick -20000 0
@@ -958,7 +634,7 @@ EOF
     eventually file_starts_with 024241 || fail "the first record is not BA's: $(file_bytes 0 21)"
     eventually first_row_highlighted || fail "BA's row is not highlighted on the next table"
     last_press back
-    expect_exit 20 0
+    expect_exit "$exit_wait" 0
     ;;
   controller-none)
     # Without any XInput the program starts and plays as ever.
@@ -967,7 +643,7 @@ EOF
     start_x
     start_game
     keys Escape
-    expect_exit 20 0
+    expect_exit "$exit_wait" 0
     # With XInput and no controller connected, the keys play as ever, and in a game left
     # alone the program asks about the controllers only now and then (every few seconds;
     # at every poll it would be hundreds of times a second).
@@ -985,7 +661,7 @@ EOF
     check_anns_record
     eventually shows_table || fail "no result table after the game"
     keys Escape
-    expect_exit 20 0
+    expect_exit "$exit_wait" 0
     ;;
   controller-title)
     # A controller plugged in during the title works at once, through xinput9_1_0.dll
@@ -1008,10 +684,10 @@ EOF
     devices_changed
     eventually pad_read || fail "the program did not look at the controller plugged in again"
     last_press back
-    expect_exit 20 0
+    expect_exit "$exit_wait" 0
     ;;
   *)
-    fail "unknown case"
+    shared_case "$case_name" || fail "unknown case"
     ;;
 esac
 echo "ok ($case_name)"
