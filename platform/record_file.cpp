@@ -17,14 +17,11 @@ namespace {
 using record_system::Failure;
 using std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds DefaultLockPatience{2000};
 constexpr std::chrono::milliseconds LockRetryInterval{10};
 // However long a queue of other programs keeps moving, the wait ends after this.
 constexpr std::chrono::seconds LongestLockWait{60};
 // EWOULDBLOCK, whichever system said it: a lock or a file held by another program.
 constexpr const char* LockedReason = "another program kept it locked";
-
-std::chrono::milliseconds LockPatience = DefaultLockPatience;
 
 // The file's lock, waited for while another program holds it: as long as the lock
 // changes hands, which the file's state shows (every holder writes the file), up to
@@ -51,6 +48,8 @@ Failure TakeLockWithin(int fd, std::chrono::milliseconds patience) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds RecordLockPatience{2000};
 
 RecordFile::~RecordFile() { Discard(); }
 
@@ -165,12 +164,12 @@ bool RecordFile::Usable(Mode wanted, size_t recordBytes) {
 // the file, where there is one, is taken first and let go last.
 bool RecordFile::Lock() {
   if (locked_) return true;
-  if (lockRefused_ || !platform::backend::RecordFileLocking(name_, LockPatience)) {
+  if (lockRefused_ || !platform::backend::RecordFileLocking(name_, RecordLockPatience)) {
     lockRefused_ = true;
     Fail(EWOULDBLOCK);
     return false;
   }
-  if (Failure failure = TakeLockWithin(fd_, LockPatience)) {
+  if (Failure failure = TakeLockWithin(fd_, RecordLockPatience)) {
     platform::backend::RecordFileUnlocked(name_);
     lockRefused_ = failure.error == EWOULDBLOCK;
     Fail(failure.error, failure.reason);
@@ -222,8 +221,6 @@ void RecordFile::Discard() {
   contents_.clear();
   name_.clear();
 }
-
-void SetRecordLockPatience(std::chrono::milliseconds patience) { LockPatience = patience; }
 
 bool FailureTellsOfTheFile(int error) {
   switch (error) {

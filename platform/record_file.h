@@ -102,9 +102,9 @@ class RecordFile {
   std::string failureReason_;
 };
 
-// How long a lock held by another program is waited for without its changing hands
-// (the default: two seconds).
-void SetRecordLockPatience(std::chrono::milliseconds patience);
+// How long a lock held by another program is waited for without its changing hands:
+// two seconds, unless set before the file is opened.
+extern std::chrono::milliseconds RecordLockPatience;
 
 // Whether a failure with this error number tells of the file itself, rather than of a
 // moment's trouble of the system (EIO, ENOMEM, another program's hold): the name holds

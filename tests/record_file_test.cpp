@@ -338,7 +338,7 @@ TEST_F(RecordFileTest, RewritingLeavesExactlyTheNewContents) {
 // Reading the file under its lock and writing it back: nobody writes in between, and a
 // lock held elsewhere is waited for only so long.
 TEST_F(RecordFileTest, TheLockIsHeldFromReadingToWritingBack) {
-  SetRecordLockPatience(std::chrono::milliseconds(20));
+  RecordLockPatience = std::chrono::milliseconds(20);
   WriteBytes(ResultFile, Contents(OldSeed));
   RecordFile file;
   file.OpenExisting(ResultFile, RecordSize);
@@ -363,7 +363,7 @@ TEST_F(RecordFileTest, TheLockIsHeldFromReadingToWritingBack) {
   WriteRecords(other, OldSeed);
   other.Close();
   EXPECT_EQ(other.TakeErrorStatus(), 0);
-  SetRecordLockPatience(std::chrono::milliseconds(2000));
+  RecordLockPatience = std::chrono::milliseconds(2000);
 }
 
 TEST_F(RecordFileTest, NewFileKeepsTheOldPermissionsOrTakesTheDefault) {

@@ -536,7 +536,7 @@ TEST_F(ResultFileFaults, AnotherRunsResultsOnDiskAreKept) {
 TEST_F(ResultFileFaults, ALockHeldElsewhereIsWaitedForABoundedTime) {
   CreateDefaultResultFile();
   const auto before = ReadFile(ResultFileName);
-  SetRecordLockPatience(50ms);
+  RecordLockPatience = 50ms;
   HeldLock other(ResultFileName);
   ASSERT_TRUE(other.Held());
   const VirtualTime start = ScriptToFirstGame();
@@ -555,7 +555,7 @@ TEST_F(ResultFileFaults, ALockHeldElsewhereIsWaitedForABoundedTime) {
   EXPECT_EQ(RunTo(start + 2000ms), headless::Stopped);
   const std::string told = ::testing::internal::GetCapturedStderr();
   headless::SetWaitObserver({});
-  SetRecordLockPatience(2000ms);
+  RecordLockPatience = 2000ms;
   EXPECT_EQ(fileOnTheSecondScreen, before);
   EXPECT_EQ(shownOnTheSecondScreen, "ann");
   EXPECT_EQ(told, "QUADRON: the result table rcrdlsta could not be saved: another program kept it locked\n");
@@ -567,7 +567,7 @@ TEST_F(ResultFileFaults, ALockHeldElsewhereIsWaitedForABoundedTime) {
 // so both runs' results are kept.
 TEST_F(ResultFileFaults, ASaveAfterAFailedOneKeepsTheOtherRunsResults) {
   CreateDefaultResultFile();
-  SetRecordLockPatience(50ms);
+  RecordLockPatience = 50ms;
   HeldLock other(ResultFileName);
   ASSERT_TRUE(other.Held());
   const VirtualTime start = ScriptToFirstGame();
@@ -585,7 +585,7 @@ TEST_F(ResultFileFaults, ASaveAfterAFailedOneKeepsTheOtherRunsResults) {
   EXPECT_EQ(RunTo(start + 2000ms), headless::Stopped);
   stderrCapture.Take();
   headless::SetWaitObserver({});
-  SetRecordLockPatience(2000ms);
+  RecordLockPatience = 2000ms;
   const auto file = ReadFile(ResultFileName);
   EXPECT_EQ(NameIn(file, 0), "bob");
   EXPECT_EQ(NameIn(file, 1), "ann");

@@ -122,7 +122,7 @@ class OtherHandle {
 
 class WindowsRecordFile : public ::testing::Test {
  protected:
-  void TearDown() override { SetRecordLockPatience(DefaultPatience); }
+  void TearDown() override { RecordLockPatience = DefaultPatience; }
 
   ScratchDirectory directory_;
 };
@@ -144,7 +144,7 @@ TEST_F(WindowsRecordFile, AnotherProgramsLockOnAnyPartKeepsTheWriteOut) {
       {"a byte far past its end", LOCKFILE_EXCLUSIVE_LOCK, FarPastTheEnd, 1},
       {"a reader's shared lock on its first byte", 0, 0, 1},
   };
-  SetRecordLockPatience(ShortPatience);
+  RecordLockPatience = ShortPatience;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     WriteFile(TableName, Contents(OldSeed));
@@ -245,7 +245,7 @@ TEST_F(WindowsRecordFile, WhatAppearsUnderTheNameOfANewFileIsNotReplaced) {
 // The same, where the file that appeared is locked by its maker: the write gives up, and
 // neither that file nor a temporary is harmed or left.
 TEST_F(WindowsRecordFile, ANewFileWhoseNameIsTakenAndLockedLeavesNothing) {
-  SetRecordLockPatience(ShortPatience);
+  RecordLockPatience = ShortPatience;
   RecordFile file;
   file.Create(TableName, RecordSize);
   WriteTable(file, NewSeed);
