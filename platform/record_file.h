@@ -103,7 +103,7 @@ class RecordFile {
 };
 
 // How long a lock held by another program is waited for without its changing hands:
-// two seconds, unless set before the file is opened.
+// two seconds unless changed; read each time a file's lock is taken.
 extern std::chrono::milliseconds RecordLockPatience;
 
 // Whether a failure with this error number tells of the file itself, rather than of a
