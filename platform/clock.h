@@ -23,6 +23,7 @@ struct CalendarDate {
 // matter to it (see AwaitHundredthsPast) or a key, showing what it drew first.
 TimeOfDay ReadTimeOfDay();
 
+constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr int64_t NanosPerDay = 86'400 * NanosPerSecond;
 

@@ -172,7 +172,6 @@ void WaitAnswering(std::chrono::milliseconds span) {
 bool SleepingForReading() { return Poll.sleepingForReading; }
 
 int WaitMilliseconds(int64_t timeout) {
-  constexpr int64_t NanosPerMillisecond = 1'000'000;
   if (timeout == backend::NoTimeout) return -1;
   return static_cast<int>((std::max<int64_t>(timeout, 0) + NanosPerMillisecond - 1) / NanosPerMillisecond);
 }

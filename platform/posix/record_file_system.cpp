@@ -37,6 +37,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/clock.h"
 #include "platform/posix/granted_record_file.h"
 
 namespace {
@@ -49,7 +50,6 @@ constexpr mode_t NewFileMode = 0666;  // less the umask, which the kernel applie
 constexpr mode_t AnyWriteBit = 0222;
 constexpr uid_t Root = 0;
 constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr const char* LinksChangedReason = "its symbolic links changed while it was being opened";
 constexpr const char* HardLinkReason =
     "it has a second name (a hard link), in a directory that other users may write to";

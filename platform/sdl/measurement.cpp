@@ -15,10 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
+
 namespace measurement {
 namespace {
 
-constexpr int64_t NanosPerSecond = 1'000'000'000;
 constexpr size_t PendingCapacity = 256;   // keys between two Presents
 constexpr size_t LatencyCapacity = 8192;  // keys in a whole run
 constexpr size_t PresentCapacity = 8192;  // frames in a whole run

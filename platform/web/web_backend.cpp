@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int64_t NanosPerMillisecond = 1'000'000;
 // What the page hands over instead of a key press when the tab is being closed.
 constexpr std::string_view PageClosing = "close";
 

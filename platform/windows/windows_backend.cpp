@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/internal.h"
 #include "platform/picture_place.h"
 #include "platform/surface.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr wchar_t WindowClass[] = L"QUADRON";
 constexpr wchar_t Title[] = L"QUADRON";
-constexpr int64_t NanosPerMillisecond = 1'000'000;
 constexpr int64_t HundredNanosPerSecond = 10'000'000;
 constexpr DWORD WindowedStyle = WS_OVERLAPPEDWINDOW;
 // 100 ns intervals from 1601-01-01 to the Unix epoch.

@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/controller_mapping.h"
 
 namespace {
@@ -24,7 +25,6 @@ using GetStateFunction = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
 
 // The first of these the system has; xinput1_4 comes with Windows 8 and later.
 constexpr const wchar_t* Libraries[] = {L"xinput1_4.dll", L"xinput9_1_0.dll"};
-constexpr int64_t NanosPerMillisecond = 1'000'000;
 // A connected controller is read this often at most: the polls of a waiting program
 // come every ConnectedWaitMilliseconds, those of a busy one more often.
 constexpr int64_t ReadInterval = 2 * NanosPerMillisecond;
